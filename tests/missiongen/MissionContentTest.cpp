@@ -1,0 +1,365 @@
+// The game's eight missions as the build writes them into the run folder, loaded through the
+// game's own mission loader into a real physics world: everything loads without a complaint,
+// and what a player meets is where it should be: the paths lie over the drivable ground, the
+// navigation loop crosses the checkpoints in order, the cars stand on the ground behind the
+// line, the pick-ups hang within reach over the track.
+#include <gtest/gtest.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/CSoundManager.h"
+#include "core/CGameData.h"
+#include "core/CGameEngine.h"
+#include "race/CAIControllerPack.h"
+#include "race/CWaypoint.h"
+#include "support/TestSupport.h"
+#include "tools/missiongen/CGroundTextures.h"
+#include "tools/missiongen/CLandscape.h"
+#include "tools/missiongen/CTrackCatalogue.h"
+#include "world/CEntityManager.h"
+#include "world/CItemEntity.h"
+#include "world/COSEntity.h"
+#include "world/CPhysicsBody.h"
+#include "world/CStaticObjectEntity.h"
+#include "world/CVehicleEntity.h"
+#include "world/SEntityDesc.h"
+
+using namespace irr;
+using missiongen::STrackDesign;
+
+namespace {
+
+// The complaints among what a load printed: the game's own, and the engine library's about files
+// it could not open (a texture that is not there is skipped without a word from the game).
+std::vector<std::string> complaints(const std::string& out)
+{
+    static const std::regex complaint("ERROR|Warning|Sound Error|Could not");
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, complaint))
+            lines.push_back(line);
+    return lines;
+}
+
+std::string folderOf(int number) { return "missions/m0" + std::to_string(number) + "/"; }
+
+btVector3 toBullet(const core::vector3df& v) { return btVector3(v.X, v.Y, v.Z); }
+
+class MissionContentTest : public ::testing::Test {
+protected:
+    MissionContentTest() : cwd(SANDVOLT_RUN_DIR)
+    {
+        sounds = new CSoundManager(&engine.settings, engine.get());
+        testsupport::captureStdout([&] { sounds->loadAudio(); });
+        gameData.setEngine(engine.get());
+    }
+    ~MissionContentTest() override
+    {
+        testsupport::captureStdout([&] { entities.clear(); });
+        delete sounds;
+    }
+
+    bool load(const STrackDesign& design)
+    {
+        bool loaded = false;
+        out = testsupport::captureStdout([&] {
+            loaded = gameData.loadMission(folderOf(design.number).c_str(), &entities, sounds, &engine.settings);
+        });
+        // What is what in the physics world.
+        checkpointIds.clear();
+        for (int i = 0; i < entities.getCheckpointCount(); ++i)
+            checkpointIds[entities.getCheckpoint(i)->getRigidBody()] = entities.getCheckpoint(i)->getId();
+        ground = nullptr;
+        for (int i = 0; i < entities.getStaticObjectCount(); ++i) {
+            CStaticObjectEntity* object = entities.getStaticObject(i);
+            if (object->getDesc()->getMapping() == 1)
+                ground = object->getPhysicsBody()->getRigidBody();
+        }
+        return loaded;
+    }
+
+    // Every body a ray from `from` to `to` passes, nearest first.
+    std::vector<std::pair<float, const btCollisionObject*>> hits(const btVector3& from, const btVector3& to)
+    {
+        btCollisionWorld::AllHitsRayResultCallback ray(from, to);
+        engine->getDynamicsWorld()->rayTest(from, to, ray);
+        std::vector<std::pair<float, const btCollisionObject*>> found;
+        for (int i = 0; i < ray.m_collisionObjects.size(); ++i)
+            found.push_back({ray.m_hitFractions[i], ray.m_collisionObjects[i]});
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return found;
+    }
+
+    // The first solid thing straight below (x, top, z): the body and its height, skipping the
+    // checkpoints (drive-through triggers) and the cars.
+    const btCollisionObject* below(float x, float top, float z, float& height)
+    {
+        const btVector3 from(x, top, z), to(x, top - 400.0f, z);
+        for (const auto& hit : hits(from, to)) {
+            if (checkpointIds.count(hit.second) || isVehicle(hit.second))
+                continue;
+            height = top - 400.0f * hit.first;
+            return hit.second;
+        }
+        return nullptr;
+    }
+
+    bool isVehicle(const btCollisionObject* body)
+    {
+        for (int i = 0; i < entities.getVehicleCount(); ++i)
+            if (entities.getVehicle(i)->getPhysicsBody()->getRigidBody() == body)
+                return true;
+        return false;
+    }
+
+    // The checkpoints a segment passes through, in the order it meets them.
+    std::vector<int> crossed(const btVector3& from, const btVector3& to)
+    {
+        std::vector<int> ids;
+        for (const auto& hit : hits(from, to))
+            if (checkpointIds.count(hit.second))
+                ids.push_back(checkpointIds[hit.second]);
+        return ids;
+    }
+
+    testsupport::CNullEngine engine;
+    testsupport::CWorkingDir cwd;
+    CSoundManager* sounds = nullptr;
+    CGameData gameData{nullptr};
+    CEntityManager entities{engine.get()};
+    std::string out;
+    std::map<const btCollisionObject*, int> checkpointIds;
+    const btCollisionObject* ground = nullptr;
+};
+
+// The line-up the issue asks for: rising difficulty over five lap races or more against three
+// computer cars and two rallies or more of the player alone against reference times.
+TEST(MissionCatalogue, OffersLapRacesAgainstThreeCarsAndRalliesAlone)
+{
+    int lapRaces = 0, rallies = 0;
+    std::set<missiongen::ELandscape> landscapes;
+    for (const STrackDesign& d : missiongen::CTrackCatalogue::designs()) {
+        SCOPED_TRACE(d.name);
+        landscapes.insert(d.landscape);
+        const missiongen::SLandscapeStyle look = missiongen::CLandscape::styleOf(d.landscape);
+        for (const std::string& texture : {look.ground, look.slope, look.track, look.rock})
+            EXPECT_TRUE(missiongen::CGroundTextures::knows(texture)) << texture; // else it comes out plain grey
+        int computers = 0, players = 0;
+        for (const auto& car : d.cars)
+            (car.player ? players : computers)++;
+        EXPECT_EQ(players, 1);
+        if (d.rally) {
+            ++rallies;
+            EXPECT_EQ(computers, 0);
+            EXPECT_FALSE(d.rallyTimes.empty());
+        } else {
+            ++lapRaces;
+            EXPECT_EQ(computers, 3);
+        }
+    }
+    EXPECT_EQ(missiongen::CTrackCatalogue::designs().size(), 8u);
+    EXPECT_GE(lapRaces, 5);
+    EXPECT_GE(rallies, 2);
+    EXPECT_EQ(landscapes.size(), 8u);
+}
+
+TEST_F(MissionContentTest, EveryMissionLoadsCleanlyWithItsRulesAndEntities)
+{
+    for (const STrackDesign& design : missiongen::CTrackCatalogue::designs()) {
+        SCOPED_TRACE(folderOf(design.number));
+        ASSERT_TRUE(load(design)) << out;
+        EXPECT_EQ(complaints(out), std::vector<std::string>()) << out;
+
+        EXPECT_EQ(gameData.getRaceType(), design.rally ? 1 : 0);
+        EXPECT_EQ(gameData.getLaps(), design.laps);
+        EXPECT_EQ(gameData.getRallyTimeCount(), s32(design.rallyTimes.size()));
+        EXPECT_GT(gameData.getNavigationPointCount(), 50);
+        EXPECT_EQ(entities.getCheckpointCount(), 3);
+        ASSERT_EQ(entities.getVehicleCount(), s32(design.cars.size()));
+        EXPECT_EQ(entities.getItemCount(), design.items);
+        EXPECT_GT(entities.getStaticObjectCount(), 20);
+
+        // One ground, drawn at its own size and in buffers the engine can index.
+        int grounds = 0;
+        for (int i = 0; i < entities.getStaticObjectCount(); ++i) {
+            CStaticObjectEntity* object = entities.getStaticObject(i);
+            ASSERT_NE(object->getId(), -1) << object->getName();
+            if (object->getDesc()->getMapping() != 1)
+                continue;
+            ++grounds;
+            EXPECT_TRUE(object->getNode()->getScale().equals(core::vector3df(1, 1, 1)));
+            EXPECT_EQ(object->getDesc()->getTextureCount(), 4); // splat map and three details
+            for (u32 b = 0; b < object->getMesh()->getMeshBufferCount(); ++b)
+                EXPECT_LT(object->getMesh()->getMeshBuffer(b)->getVertexCount(), 65536u);
+        }
+        EXPECT_EQ(grounds, 1);
+
+        // The player's car and the computer cars, each with its own path and its own colour.
+        std::set<u32> colours;
+        int computers = 0;
+        for (int i = 0; i < entities.getVehicleCount(); ++i) {
+            CVehicleEntity* car = entities.getVehicle(i);
+            colours.insert(car->getDesc()->getColor().color);
+            auto* ai = dynamic_cast<CAIControllerPack*>(car->getControllerPack());
+            if (i == entities.getPlayerVehicleIndex()) {
+                EXPECT_TRUE(car->getControllerPack()->isManual());
+                continue;
+            }
+            ++computers;
+            ASSERT_NE(ai, nullptr);
+            EXPECT_GT(ai->getWaypointCount(), 50);
+            EXPECT_GT(car->getMaxVelocity(), 1.0f);
+            EXPECT_GT(car->getMaxEngineForce(), 1.0f);
+        }
+        EXPECT_EQ(colours.size(), size_t(entities.getVehicleCount()));
+        EXPECT_EQ(computers, design.rally ? 0 : 3);
+
+        std::set<s32> kinds;
+        for (int i = 0; i < entities.getItemCount(); ++i) {
+            kinds.insert(entities.getItem(i)->getType());
+            EXPECT_NE(entities.getItem(i)->getMesh(), nullptr);
+        }
+        EXPECT_EQ(kinds, (std::set<s32>{0, 1})); // boost and speed
+    }
+}
+
+TEST_F(MissionContentTest, PathsLieOverTheDrivableGround)
+{
+    for (const STrackDesign& design : missiongen::CTrackCatalogue::designs()) {
+        SCOPED_TRACE(folderOf(design.number));
+        ASSERT_TRUE(load(design)) << out;
+        ASSERT_NE(ground, nullptr);
+        // Navigation points: just above the ground, nothing else between.
+        for (s32 i = 0; i < gameData.getNavigationPointCount(); ++i) {
+            const CWaypoint* p = gameData.getNavigationPoint(i);
+            float height = 0.0f;
+            ASSERT_EQ(below(p->getX(), p->getY() + 0.01f, p->getZ(), height), ground) << "navigation point " << i;
+            EXPECT_GT(p->getY() - height, 0.0f) << "navigation point " << i;
+            EXPECT_LT(p->getY() - height, 2.0f) << "navigation point " << i;
+        }
+        // Computer paths (flat points): the first solid thing under each is the ground, 10 to 30
+        // metres from the one before, round a closed loop.
+        for (int v = 0; v < entities.getVehicleCount(); ++v) {
+            auto* ai = dynamic_cast<CAIControllerPack*>(entities.getVehicle(v)->getControllerPack());
+            if (!ai)
+                continue;
+            const int n = ai->getWaypointCount();
+            for (int i = 0; i < n; ++i) {
+                const CWaypoint* p = ai->getWaypoint(i);
+                const CWaypoint* q = ai->getWaypoint((i + 1) % n);
+                float height = 0.0f;
+                ASSERT_EQ(below(p->getX(), 300.0f, p->getZ(), height), ground) << "car " << v << " point " << i;
+                const float gap = std::hypot(q->getX() - p->getX(), q->getZ() - p->getZ());
+                EXPECT_GE(gap, 10.0f) << "car " << v << " point " << i;
+                EXPECT_LE(gap, 30.0f) << "car " << v << " point " << i;
+            }
+        }
+    }
+}
+
+TEST_F(MissionContentTest, NavigationLoopCrossesTheCheckpointsInOrder)
+{
+    for (const STrackDesign& design : missiongen::CTrackCatalogue::designs()) {
+        SCOPED_TRACE(folderOf(design.number));
+        ASSERT_TRUE(load(design)) << out;
+        const s32 n = gameData.getNavigationPointCount();
+        ASSERT_GT(n, 2);
+        // Round the loop from point 0, which stands on the line.
+        std::vector<int> order;
+        for (s32 i = 0; i < n; ++i) {
+            const CWaypoint* a = gameData.getNavigationPoint(i);
+            const CWaypoint* b = gameData.getNavigationPoint((i + 1) % n);
+            for (int id :
+                 crossed(btVector3(a->getX(), a->getY(), a->getZ()), btVector3(b->getX(), b->getY(), b->getZ())))
+                if (order.empty() || order.back() != id)
+                    order.push_back(id);
+        }
+        if (order.size() > 1 && order.front() == order.back())
+            order.pop_back(); // the line met at both ends of the loop
+        ASSERT_EQ(order.size(), 3u) << "crossed " << ::testing::PrintToString(order);
+        std::rotate(order.begin(), std::find(order.begin(), order.end(), 0), order.end());
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+        // Point 0 is at the line: checkpoint 0 is the first met going backwards from it.
+        const CWaypoint* zero = gameData.getNavigationPoint(0);
+        const CWaypoint* last = gameData.getNavigationPoint(n - 1);
+        EXPECT_EQ(crossed(btVector3(last->getX(), last->getY(), last->getZ()),
+                          btVector3(zero->getX(), zero->getY(), zero->getZ()) +
+                              (btVector3(zero->getX(), zero->getY(), zero->getZ()) -
+                               btVector3(last->getX(), last->getY(), last->getZ())) *
+                                  0.3f),
+                  (std::vector<int>{0}));
+    }
+}
+
+TEST_F(MissionContentTest, CarsStartOnTheGroundJustBehindTheLine)
+{
+    for (const STrackDesign& design : missiongen::CTrackCatalogue::designs()) {
+        SCOPED_TRACE(folderOf(design.number));
+        ASSERT_TRUE(load(design)) << out;
+        for (int i = 0; i < entities.getVehicleCount(); ++i) {
+            CVehicleEntity* car = entities.getVehicle(i);
+            SCOPED_TRACE(car->getName());
+            const core::vector3df position = car->getDesc()->getPosition();
+            EXPECT_GT(position.getLength(), 50.0f); // well away from the world's origin
+            float height = 0.0f;
+            ASSERT_EQ(below(position.X, position.Y + 3.0f, position.Z, height), ground);
+            EXPECT_GE(position.Y - height, 0.0f);
+            EXPECT_LT(position.Y - height, 0.4f);
+            // Level under all four wheels: the start is flat.
+            for (float dx : {-1.0f, 1.0f}) {
+                for (float dz : {-2.0f, 2.0f}) {
+                    float corner = 0.0f;
+                    below(position.X + dx, position.Y + 3.0f, position.Z + dz, corner);
+                    EXPECT_NEAR(corner, height, 0.05f);
+                }
+            }
+            // Facing the line: straight ahead within 25 metres lies checkpoint 0, and nothing
+            // else the car could hit.
+            core::vector3df ahead(0.0f, 0.0f, 25.0f);
+            core::matrix4 turn;
+            turn.setRotationDegrees(car->getDesc()->getRotation());
+            turn.rotateVect(ahead);
+            const btVector3 from = toBullet(position) + btVector3(0.0f, 1.5f, 0.0f);
+            const std::vector<int> met = crossed(from, from + toBullet(ahead));
+            EXPECT_EQ(met, (std::vector<int>{0}));
+            for (const auto& hit : hits(from, from + toBullet(ahead)))
+                EXPECT_TRUE(checkpointIds.count(hit.second) || isVehicle(hit.second)) << "something solid on the grid";
+        }
+    }
+}
+
+TEST_F(MissionContentTest, ItemsHangWithinReachOverTheTrack)
+{
+    for (const STrackDesign& design : missiongen::CTrackCatalogue::designs()) {
+        SCOPED_TRACE(folderOf(design.number));
+        ASSERT_TRUE(load(design)) << out;
+        for (int i = 0; i < entities.getItemCount(); ++i) {
+            const core::vector3df p = entities.getItem(i)->getNode()->getPosition();
+            float height = 0.0f;
+            ASSERT_EQ(below(p.X, p.Y, p.Z, height), ground) << "item " << i;
+            // A car's body sits about at ground level: the item must be within the 3 metre reach
+            // of a car passing under it, and high enough not to be buried.
+            EXPECT_GT(p.Y - height, 0.5f) << "item " << i;
+            EXPECT_LT(p.Y - height, 2.0f) << "item " << i;
+            // On the racing line: a navigation point close by.
+            float nearest = 1e9f;
+            for (s32 k = 0; k < gameData.getNavigationPointCount(); ++k) {
+                const CWaypoint* w = gameData.getNavigationPoint(k);
+                nearest = std::min(nearest, std::hypot(w->getX() - p.X, w->getZ() - p.Z));
+            }
+            EXPECT_LT(nearest, 6.0f) << "item " << i;
+        }
+    }
+}
+
+} // namespace
