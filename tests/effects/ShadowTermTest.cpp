@@ -1,12 +1,14 @@
 // The ground's shadow term on OpenGL, read back from the scene target: the "flat" test mission
-// with its rock made a thin plate whose top is 1 unit above the ground, 15 m ahead of the car. The
-// ground's colour passes and the lit pass are left out (their materials taken away, which hides
-// what they would draw), so the ground shows the shadow term alone: 1 in light, 0.45 in shadow.
-// Each case runs at both shadow map sizes.
+// with its rock made a thin plate whose top is 1 unit above the ground, 15 m ahead of the car (or
+// two such plates lying across the shadow map's edges). The ground's colour passes and the lit
+// pass are left out (their materials taken away, which hides what they would draw), so the
+// ground shows the shadow term alone: 1 in light, 0.45 in shadow. Each case runs at both shadow
+// map sizes.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -27,8 +29,12 @@ const f32 kPlateTop = 1.0f;
 const f32 kPlateSide = 4.0f;
 const f32 kShadowLight = 0.45f;
 
-// "missions/plate/": the flat mission with its rock made the plate, centred at (x, z).
-void writePlateMission(const std::string& root, const char* name, f32 x, f32 z)
+struct SPlate {
+    f32 x, z;
+};
+
+// "missions/plate/": the flat mission with its rock made plates, each centred at (x, z).
+void writePlateMission(const std::string& root, const char* name, const std::vector<SPlate>& plates)
 {
     std::ifstream in(std::string(SANDVOLT_FIXTURE_DIR) + "/missions/flat/mission.xml");
     std::stringstream text;
@@ -37,11 +43,25 @@ void writePlateMission(const std::string& root, const char* name, f32 x, f32 z)
     // The rock's box is 2 x 1.5 x 2: scaled to a 4 x 0.15 x 4 plate from 0.85 to 1 above the ground.
     const std::string rock = "<Position X=\"12\" Y=\"0\" Z=\"40\"/>\n\t<Rotation X=\"0\" Y=\"30\" Z=\"0\"/>\n"
                              "\t<Scale X=\"2\" Y=\"1.5\" Z=\"2\"/>";
-    const size_t at = mission.find(rock);
-    if (at != std::string::npos)
-        mission.replace(at, rock.size(),
-                        "<Position X=\"" + std::to_string(x) + "\" Y=\"0.85\" Z=\"" + std::to_string(z) +
-                            "\"/>\n\t<Rotation X=\"0\" Y=\"0\" Z=\"0\"/>\n\t<Scale X=\"2\" Y=\"0.1\" Z=\"2\"/>");
+    const size_t begin = mission.find("<StaticObject Name=\"Rock\"");
+    const std::string close = "</StaticObject>";
+    const size_t end = mission.find(close, begin);
+    if (begin != std::string::npos && end != std::string::npos) {
+        const std::string object = mission.substr(begin, end + close.size() - begin);
+        std::string copies;
+        for (size_t i = 0; i < plates.size(); ++i) {
+            std::string plate = object;
+            plate.replace(plate.find("Rock"), 4, "Plate" + std::to_string(i));
+            const size_t at = plate.find(rock);
+            if (at != std::string::npos)
+                plate.replace(at, rock.size(),
+                              "<Position X=\"" + std::to_string(plates[i].x) + "\" Y=\"0.85\" Z=\"" +
+                                  std::to_string(plates[i].z) +
+                                  "\"/>\n\t<Rotation X=\"0\" Y=\"0\" Z=\"0\"/>\n\t<Scale X=\"2\" Y=\"0.1\" Z=\"2\"/>");
+            copies += plate + "\n";
+        }
+        mission.replace(begin, end + close.size() - begin, copies);
+    }
     const std::string folder = root + "/missions/" + name;
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/mission.xml") << mission;
@@ -51,9 +71,9 @@ void writePlateMission(const std::string& root, const char* name, f32 x, f32 z)
 
 class ShadowTerm : public CRaceSceneFixture, public ::testing::WithParamInterface<s32> {
 protected:
-    explicit ShadowTerm(f32 plateX = 0.0f, f32 plateZ = -105.0f)
+    explicit ShadowTerm(const std::vector<SPlate>& plates = {{0.0f, -105.0f}})
     {
-        writePlateMission(dir.path(), "plate", plateX, plateZ);
+        writePlateMission(dir.path(), "plate", plates);
         start("missions/plate/", GetParam());
         for (E_SHADER_MATERIAL m : {ESM_SPLATTING_BLEND, ESM_LIGHTING, ESM_LIGHTING_ALPHAREF, ESM_LIGHTING_BLEND})
             shaders->materials[m] = -1;
@@ -184,5 +204,92 @@ TEST_P(ShadowTerm, TwoDrawsOfTheSameFrameAreTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(MapSizes, ShadowTerm, ::testing::Values(1, 2));
+
+// The light camera, 300 units above the car with a field of view of pi/4 and the screen's aspect
+// (the fixture's 640 x 480), sees this far to each side and ahead: one plate lies across the
+// map's left edge, one across its far edge (the car stands at z = -120).
+const f32 kMapHalf = 300.0f * std::tan(core::PI / 8.0f);
+const f32 kMapHalfAhead = kMapHalf * 640.0f / 480.0f;
+const f32 kCarZ = -120.0f;
+
+class ShadowMapEdge : public ShadowTerm {
+protected:
+    ShadowMapEdge() : ShadowTerm({{-kMapHalf, kCarZ}, {0.0f, kCarZ - kMapHalfAhead}}) {}
+
+    // Where the shadow term reads the map for the ground point (x, 0, z): 0 to 1 across it each
+    // way, half a texel on from the light's own view (the shadow callback's bias on OpenGL).
+    core::vector2df onMap(const core::vector2df& ground)
+    {
+        scene::ICameraSceneNode* light = shaders->getLightCamera();
+        const core::matrix4 m = light->getProjectionMatrix() * light->getViewMatrix();
+        f32 clip[4];
+        m.transformVect(clip, core::vector3df(ground.X, 0.0f, ground.Y));
+        const f32 half = 0.5f / static_cast<f32>(shaders->shadowTargets[0]->getSize().Width);
+        return {0.5f * clip[0] / clip[3] + 0.5f + half, 0.5f * clip[1] / clip[3] + 0.5f + half};
+    }
+
+    // The ground point on the way from the light's foot along `direction` where the term reads the
+    // map `inside` texels inside its edge.
+    core::vector2df nearEdge(const core::vector2df& direction, f32 inside)
+    {
+        const core::vector3df light = shaders->getLightCamera()->getPosition();
+        const core::vector2df foot(light.X, light.Z);
+        const f32 goal = inside / static_cast<f32>(shaders->shadowTargets[0]->getSize().Width);
+        f32 low = 0.0f, high = 2.0f * kMapHalfAhead;
+        for (int i = 0; i < 60; ++i) {
+            const f32 mid = (low + high) / 2.0f;
+            const core::vector2df uv = onMap(foot + direction * mid);
+            const f32 margin = std::min(std::min(uv.X, 1.0f - uv.X), std::min(uv.Y, 1.0f - uv.Y));
+            (margin > goal ? low : high) = mid;
+        }
+        return foot + direction * low;
+    }
+
+    // The shadow term at the ground point, seen from close above it.
+    float closeUp(const core::vector2df& ground)
+    {
+        scene::ICameraSceneNode* view = engine->getSceneManager()->getActiveCamera();
+        view->setPosition({ground.X - 0.5f, 2.0f, ground.Y - 0.5f});
+        view->setTarget({ground.X, 0.0f, ground.Y});
+        const SPicture scene = drawScene();
+        return termAt(scene, ground.X, ground.Y, true);
+    }
+};
+
+// The map's edge is the edge of the light's view, nothing beyond it: the ground just inside it is
+// lit, neither darkened by the texture's border (black, which would read as a caster at the
+// light) nor by a plate that the blurs would carry round from the opposite edge. The plates do
+// reach the map's edges.
+TEST_P(ShadowMapEdge, ItsEdgesStayLitOppositeACasterAcrossTheOtherEdge)
+{
+    ASSERT_TRUE(loaded);
+    drawScene();
+    const std::vector<float> map = readShadowMap();
+    const s32 side = static_cast<s32>(shaders->shadowTargets[0]->getSize().Width);
+    int edgesReached = 0;
+    for (s32 line = 0; line < 4; ++line) {
+        bool covered = false;
+        for (s32 i = 0; i < side; ++i) {
+            const s32 x = line == 0 ? 0 : line == 1 ? side - 1 : i;
+            const s32 y = line == 2 ? 0 : line == 3 ? side - 1 : i;
+            covered = covered || map[(y * side + x) * 4 + 2] < 0.5f;
+        }
+        edgesReached += covered ? 1 : 0;
+    }
+    EXPECT_EQ(edgesReached, 2);
+
+    struct Case {
+        const char* edge;
+        core::vector2df outwards; // from the light's foot, across the edge opposite a plate
+    };
+    const Case cases[] = {{"right", {1.0f, 0.0f}}, {"near", {0.0f, 1.0f}}};
+    for (const Case& c : cases) {
+        for (f32 inside : {0.1f, 0.25f, 0.4f, 0.6f, 0.75f, 1.0f}) {
+            EXPECT_GT(closeUp(nearEdge(c.outwards, inside)), 0.97f) << c.edge << " edge, " << inside << " texel inside";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MapSizes, ShadowMapEdge, ::testing::Values(1, 2));
 
 } // namespace
