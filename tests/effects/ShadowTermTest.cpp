@@ -112,6 +112,27 @@ protected:
         return 2.0f * light->getPosition().Y * std::tan(light->getFOV() / 2.0f) / side;
     }
 
+    // Where the shadow term reads the map for the ground point (x, 0, z): 0 to 1 across it each
+    // way, half a texel on from the light's own view (the shadow callback's bias on OpenGL).
+    core::vector2df onMap(const core::vector2df& ground)
+    {
+        scene::ICameraSceneNode* light = shaders->getLightCamera();
+        const core::matrix4 m = light->getProjectionMatrix() * light->getViewMatrix();
+        f32 clip[4];
+        m.transformVect(clip, core::vector3df(ground.X, 0.0f, ground.Y));
+        const f32 half = 0.5f / static_cast<f32>(shaders->shadowTargets[0]->getSize().Width);
+        return {0.5f * clip[0] / clip[3] + 0.5f + half, 0.5f * clip[1] / clip[3] + 0.5f + half};
+    }
+
+    // The shadow term at the ground point, seen from close above it.
+    float closeUp(const core::vector2df& ground)
+    {
+        scene::ICameraSceneNode* view = engine->getSceneManager()->getActiveCamera();
+        view->setPosition({ground.X - 0.5f, 2.0f, ground.Y - 0.5f});
+        view->setTarget({ground.X, 0.0f, ground.Y});
+        return termAt(drawScene(), ground.X, ground.Y, true);
+    }
+
     // The shadow map as it leaves the blurs: four floats a texel, rows as the driver keeps them.
     std::vector<float> readShadowMap()
     {
@@ -216,18 +237,6 @@ class ShadowMapEdge : public ShadowTerm {
 protected:
     ShadowMapEdge() : ShadowTerm({{-kMapHalf, kCarZ}, {0.0f, kCarZ - kMapHalfAhead}}) {}
 
-    // Where the shadow term reads the map for the ground point (x, 0, z): 0 to 1 across it each
-    // way, half a texel on from the light's own view (the shadow callback's bias on OpenGL).
-    core::vector2df onMap(const core::vector2df& ground)
-    {
-        scene::ICameraSceneNode* light = shaders->getLightCamera();
-        const core::matrix4 m = light->getProjectionMatrix() * light->getViewMatrix();
-        f32 clip[4];
-        m.transformVect(clip, core::vector3df(ground.X, 0.0f, ground.Y));
-        const f32 half = 0.5f / static_cast<f32>(shaders->shadowTargets[0]->getSize().Width);
-        return {0.5f * clip[0] / clip[3] + 0.5f + half, 0.5f * clip[1] / clip[3] + 0.5f + half};
-    }
-
     // The ground point on the way from the light's foot along `direction` where the term reads the
     // map `inside` texels inside its edge.
     core::vector2df nearEdge(const core::vector2df& direction, f32 inside)
@@ -243,16 +252,6 @@ protected:
             (margin > goal ? low : high) = mid;
         }
         return foot + direction * low;
-    }
-
-    // The shadow term at the ground point, seen from close above it.
-    float closeUp(const core::vector2df& ground)
-    {
-        scene::ICameraSceneNode* view = engine->getSceneManager()->getActiveCamera();
-        view->setPosition({ground.X - 0.5f, 2.0f, ground.Y - 0.5f});
-        view->setTarget({ground.X, 0.0f, ground.Y});
-        const SPicture scene = drawScene();
-        return termAt(scene, ground.X, ground.Y, true);
     }
 };
 
@@ -291,5 +290,76 @@ TEST_P(ShadowMapEdge, ItsEdgesStayLitOppositeACasterAcrossTheOtherEdge)
 }
 
 INSTANTIATE_TEST_SUITE_P(MapSizes, ShadowMapEdge, ::testing::Values(1, 2));
+
+// A caster the light sees almost edge-on: a triangle beside the car whose far corner stands 250
+// units above its near edge, about a texel further out in the light's view.
+const f32 kSliverOut = 3.0f;
+
+class SteepCaster : public ShadowTerm {
+protected:
+    void addSliver()
+    {
+        const core::vector3df light = shaders->getLightCamera()->getPosition();
+        const f32 texelAngle = 2.0f * std::tan(core::PI / 8.0f) / static_cast<f32>(shaders->shadowTargets[0]->getSize().Width);
+        const f32 out = kSliverOut, rise = 250.0f;
+        scene::SMeshBuffer* buffer = new scene::SMeshBuffer();
+        const video::SColor white(0xFFFFFFFF);
+        buffer->Vertices.push_back(video::S3DVertex(light + core::vector3df(out, -light.Y, -5.0f), {0, 1, 0}, white, {0, 0}));
+        buffer->Vertices.push_back(video::S3DVertex(light + core::vector3df(out, -light.Y, 5.0f), {0, 1, 0}, white, {1, 0}));
+        const f32 far = light.Y - rise;
+        buffer->Vertices.push_back(
+            video::S3DVertex(light + core::vector3df(far * (out / light.Y + texelAngle), -far, 0.0f), {0, 1, 0}, white, {0, 1}));
+        for (u16 i : {0, 1, 2})
+            buffer->Indices.push_back(i);
+        buffer->recalculateBoundingBox();
+        scene::SMesh* mesh = new scene::SMesh();
+        mesh->addMeshBuffer(buffer);
+        mesh->recalculateBoundingBox();
+        buffer->drop();
+        scene::IMeshSceneNode* node = engine->getSceneManager()->addMeshSceneNode(mesh);
+        mesh->drop();
+        node->setAutomaticCulling(scene::EAC_OFF);
+        video::SMaterial& material = node->getMaterial(0);
+        material.Lighting = false;
+        material.BackfaceCulling = false;
+        material.MaterialType = static_cast<video::E_MATERIAL_TYPE>(shaders->materials[ESM_DEPTH]);
+    }
+};
+
+// Where a caster's face is seen almost edge-on, its depth changes by hundreds of units across a
+// texel; the spread the map keeps for it stays that of a caster a unit deep, or the blurs would
+// carry it into the neighbouring texels and the shadow term would see light through the car's
+// shadow there. Read from the map as the depth pass leaves it (the blurs taken away).
+TEST_P(SteepCaster, AFaceSeenEdgeOnKeepsTheSpreadOfAShallowCaster)
+{
+    ASSERT_TRUE(loaded);
+    drawScene();
+    addSliver();
+    shaders->materials[ESM_SHADOW_BLUR_H] = -1;
+    shaders->materials[ESM_SHADOW_BLUR_V] = -1;
+    drawScene();
+    const std::vector<float> map = readShadowMap();
+    scene::ICameraSceneNode* light = shaders->getLightCamera();
+    const f32 depthRange = light->getFarValue() - light->getNearValue();
+    const s32 side = static_cast<s32>(shaders->shadowTargets[0]->getSize().Width);
+    // The texels round the sliver (the items, drawn into the map with their own colours, lie
+    // elsewhere).
+    const core::vector2df at = onMap({light->getPosition().X + kSliverOut, light->getPosition().Z});
+    int casters = 0;
+    float widest = 0.0f;
+    for (s32 y = static_cast<s32>(at.Y * side) - 12; y <= static_cast<s32>(at.Y * side) + 12; ++y) {
+        for (s32 x = static_cast<s32>(at.X * side) - 12; x <= static_cast<s32>(at.X * side) + 12; ++x) {
+            const float* texel = &map[(y * side + x) * 4];
+            if (texel[2] > 0.5f)
+                continue;
+            ++casters;
+            widest = std::max(widest, std::sqrt(std::max(texel[1] - texel[0] * texel[0], 0.0f)) * depthRange);
+        }
+    }
+    EXPECT_GT(casters, 4);
+    EXPECT_LT(widest, 1.0f) << "world units";
+}
+
+INSTANTIATE_TEST_SUITE_P(MapSizes, SteepCaster, ::testing::Values(1, 2));
 
 } // namespace

@@ -24,11 +24,21 @@ void main_v()
 #endif
 
 #ifdef FRAGMENT_SHADER
+// The most a caster's depth can change across one texel, in world units. A face the light sees
+// almost edge-on has a slope without bound (and a tiny triangle's neighbours in its 2 x 2 block
+// extend its plane far beyond it): unheld, one such texel took a spread of hundreds of units,
+// which the blurs carried into its neighbours and the shadow term read as light getting through,
+// a lit hole in the shadow under a car.
+const float kMostStep = 1.0;
+
 vec4 moments()
 {
     // The depth's slope across the pixel widens the variance: steep faces do not flicker.
-    float dx = dFdx(lightDepth);
-    float dy = dFdy(lightDepth);
+    float a = gl_ProjectionMatrix[2][2];
+    float b = gl_ProjectionMatrix[3][2];
+    float most = kMostStep / (b / (1.0 - a) + b / a); // far - near, from the projection
+    float dx = clamp(dFdx(lightDepth), -most, most);
+    float dy = clamp(dFdy(lightDepth), -most, most);
     return vec4(lightDepth, lightDepth * lightDepth + 0.25 * (dx * dx + dy * dy), 0.0, 1.0);
 }
 
