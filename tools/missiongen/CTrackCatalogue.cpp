@@ -101,9 +101,9 @@ std::vector<STrackDesign> build()
     d.laps = 1;
     d.items = 6;
     // Reference times from a clean drive: the race tests' autopilot, on the player's keys, needs
-    // 90.6 s. The fastest reference is 9 % over it: a clean drive wins, a slow one (116 s)
-    // does not, and three driving styles in four of the difficulty bench win.
-    d.rallyTimes = {99000, 111000, 126000};
+    // 90.6 s. The fastest reference is 8 % over it: a clean drive wins, a slow one (116 s)
+    // does not, and nearly three driving styles in four of the difficulty bench win.
+    d.rallyTimes = {97800, 110000, 125000};
     d.cars = {car("Player", ECarStyle::Rally, Orange, 150.0f, 3000.0f, true)};
     all.push_back(d);
 
