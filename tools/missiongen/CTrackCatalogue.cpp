@@ -188,13 +188,13 @@ std::vector<STrackDesign> build()
     d.width = 13.0f;
     d.terrainSize = 760.0f;
     d.maxGrade = 0.11f;
-    d.relief = 1.0f;
+    d.relief = 1.35f;
     d.laps = 3;
     d.items = 9;
     d.cars = {car("Player", ECarStyle::Rally, Red, 160.0f, 3200.0f, true),
-              car("Maple", ECarStyle::Rally, Orange, 97.5f, 3000.0f),
-              car("Oak", ECarStyle::Rally, Yellow, 100.5f, 3000.0f),
-              car("Chestnut", ECarStyle::Truck, Green, 94.5f, 4300.0f)};
+              car("Maple", ECarStyle::Rally, Orange, 95.0f, 3000.0f),
+              car("Oak", ECarStyle::Rally, Yellow, 98.0f, 3000.0f),
+              car("Chestnut", ECarStyle::Truck, Green, 92.0f, 4300.0f)};
     all.push_back(d);
 
     // 8: the final: a narrow mountain pass with hairpins under snowy peaks.
@@ -217,9 +217,9 @@ std::vector<STrackDesign> build()
     d.items = 9;
     d.shadowType = "Normal";
     d.cars = {car("Player", ECarStyle::Rally, Teal, 165.0f, 3300.0f, true),
-              car("Edelweiss", ECarStyle::Rally, White, 107.5f, 3200.0f),
-              car("Chamois", ECarStyle::Buggy, Red, 111.0f, 3200.0f),
-              car("Ibex", ECarStyle::Rally, Purple, 114.0f, 3300.0f)};
+              car("Edelweiss", ECarStyle::Rally, White, 106.0f, 3200.0f),
+              car("Chamois", ECarStyle::Buggy, Red, 109.5f, 3200.0f),
+              car("Ibex", ECarStyle::Rally, Purple, 112.5f, 3300.0f)};
     all.push_back(d);
     return all;
 }
