@@ -251,9 +251,11 @@ int main(int argc, char** argv)
             raw = std::atoi(argv[i + 1]) != 0;
     }
     const int styleCount = static_cast<int>(allStyles().size());
+    // Every K-th style, staggered by one each time: a plain stride of 3 would pick only the
+    // lightest braking and the first lane draw, which run fastest in the style list.
     std::vector<int> chosen;
-    for (int s = 0; s < styleCount; s += every)
-        chosen.push_back(s);
+    for (int k = 0; k * every < styleCount; ++k)
+        chosen.push_back(std::min(styleCount - 1, k * every + k % every));
 
     // Groups of styles small enough that every core stays busy to the end.
     std::vector<SJob> queue;

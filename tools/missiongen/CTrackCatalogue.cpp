@@ -55,9 +55,9 @@ std::vector<STrackDesign> build()
     d.laps = 3;
     d.items = 6;
     d.cars = {car("Player", ECarStyle::Buggy, Red, 140.0f, 2800.0f, true),
-              car("Sandy", ECarStyle::Buggy, Blue, 81.0f, 2300.0f),
-              car("Dusty", ECarStyle::Buggy, Yellow, 85.0f, 2400.0f),
-              car("Scorpion", ECarStyle::Buggy, Green, 88.0f, 2400.0f)};
+              car("Sandy", ECarStyle::Buggy, Blue, 83.0f, 2300.0f),
+              car("Dusty", ECarStyle::Buggy, Yellow, 87.0f, 2400.0f),
+              car("Scorpion", ECarStyle::Buggy, Green, 91.0f, 2400.0f)};
     all.push_back(d);
 
     // 2: down in a red canyon: a chicane and an S between sheer walls.
@@ -77,12 +77,13 @@ std::vector<STrackDesign> build()
     d.items = 6;
     d.shadowType = "Normal";
     d.cars = {car("Player", ECarStyle::Rally, Blue, 150.0f, 3000.0f, true),
-              car("Mesa", ECarStyle::Rally, Orange, 89.0f, 2600.0f),
-              car("Coyote", ECarStyle::Rally, Purple, 91.0f, 2600.0f),
-              car("Ridge", ECarStyle::Buggy, White, 93.0f, 2600.0f)};
+              car("Mesa", ECarStyle::Rally, Orange, 94.0f, 2600.0f),
+              car("Coyote", ECarStyle::Rally, Purple, 96.5f, 2600.0f),
+              car("Ridge", ECarStyle::Buggy, White, 98.5f, 2600.0f)};
     all.push_back(d);
 
-    // 3: a rally through the pine woods, one long lap against the clock.
+    // 3: a rally through the pine woods, one long lap against the clock, over and round wooded
+    // hills (about 25 m from the lowest point of the lap to the highest).
     d = STrackDesign();
     d.number = 3;
     d.name = "Pinewood Rally";
@@ -94,15 +95,15 @@ std::vector<STrackDesign> build()
                        {-170, 60}, {-110, 0},   {-160, -70}, {-240, -110}, {-270, -190}, {-210, -260}, {-110, -280}}, 1, true);
     d.width = 14.0f;
     d.terrainSize = 780.0f;
-    d.maxGrade = 0.09f;
-    d.relief = 1.0f;
+    d.maxGrade = 0.11f;
+    d.relief = 1.7f;
     d.rally = true;
     d.laps = 1;
     d.items = 6;
     // Reference times from a clean drive: the race tests' autopilot, on the player's keys, needs
-    // 90.4 s. The fastest reference is 12 % over it: a clean drive wins, a slow one (116 s)
-    // does not, and seven driving styles in ten of the difficulty bench win.
-    d.rallyTimes = {101000, 114000, 130000};
+    // 90.6 s. The fastest reference is 8 % over it: a clean drive wins, a slow one (116 s)
+    // does not, and nearly three driving styles in four of the difficulty bench win.
+    d.rallyTimes = {97800, 110000, 125000};
     d.cars = {car("Player", ECarStyle::Rally, Orange, 150.0f, 3000.0f, true)};
     all.push_back(d);
 
@@ -122,9 +123,9 @@ std::vector<STrackDesign> build()
     d.laps = 3;
     d.items = 6;
     d.cars = {car("Player", ECarStyle::Truck, Red, 130.0f, 4200.0f, true),
-              car("Yeti", ECarStyle::Truck, White, 126.0f, 3900.0f),
-              car("Glacier", ECarStyle::Truck, Blue, 128.0f, 3900.0f),
-              car("Avalanche", ECarStyle::Truck, Teal, 130.0f, 4000.0f)};
+              car("Yeti", ECarStyle::Truck, White, 131.0f, 4200.0f),
+              car("Glacier", ECarStyle::Truck, Blue, 133.0f, 4200.0f),
+              car("Avalanche", ECarStyle::Truck, Teal, 135.0f, 4300.0f)};
     all.push_back(d);
 
     // 5: fast savanna sweepers past the acacias, over rolling hills, a mixed field.
@@ -143,9 +144,9 @@ std::vector<STrackDesign> build()
     d.laps = 4;
     d.items = 9;
     d.cars = {car("Player", ECarStyle::Buggy, Yellow, 155.0f, 3000.0f, true),
-              car("Impala", ECarStyle::Buggy, Orange, 106.5f, 2800.0f),
-              car("Kudu", ECarStyle::Rally, Green, 110.5f, 2900.0f),
-              car("Rhino", ECarStyle::Truck, Purple, 112.5f, 4200.0f)};
+              car("Impala", ECarStyle::Buggy, Orange, 109.0f, 2800.0f),
+              car("Kudu", ECarStyle::Rally, Green, 113.0f, 2900.0f),
+              car("Rhino", ECarStyle::Truck, Purple, 115.0f, 4200.0f)};
     all.push_back(d);
 
     // 6: a rally over black lava fields below a smoking volcano, two laps, snaking through the middle.
@@ -167,9 +168,10 @@ std::vector<STrackDesign> build()
     d.laps = 2;
     d.items = 6;
     d.shadowType = "Normal";
-    // As for the pine woods: the autopilot needs 178.1 s, and the fastest reference is 3 % over it;
-    // a poor drive (about 210 s) does not win.
-    d.rallyTimes = {183000, 210000, 245000};
+    // As for the pine woods: the autopilot needs 178.1 s, and the fastest reference is just over
+    // it, so only a drive at least that clean wins (about half the driving styles); a poor drive
+    // (about 210 s) does not.
+    d.rallyTimes = {179000, 205000, 240000};
     d.cars = {car("Player", ECarStyle::Truck, White, 135.0f, 4400.0f, true)};
     all.push_back(d);
 
@@ -186,13 +188,13 @@ std::vector<STrackDesign> build()
     d.width = 13.0f;
     d.terrainSize = 760.0f;
     d.maxGrade = 0.11f;
-    d.relief = 1.0f;
+    d.relief = 1.35f;
     d.laps = 3;
     d.items = 9;
     d.cars = {car("Player", ECarStyle::Rally, Red, 160.0f, 3200.0f, true),
-              car("Maple", ECarStyle::Rally, Orange, 93.0f, 3000.0f),
-              car("Oak", ECarStyle::Rally, Yellow, 95.5f, 3000.0f),
-              car("Chestnut", ECarStyle::Truck, Green, 90.0f, 4300.0f)};
+              car("Maple", ECarStyle::Rally, Orange, 95.0f, 3000.0f),
+              car("Oak", ECarStyle::Rally, Yellow, 98.0f, 3000.0f),
+              car("Chestnut", ECarStyle::Truck, Green, 92.0f, 4300.0f)};
     all.push_back(d);
 
     // 8: the final: a narrow mountain pass with hairpins under snowy peaks.
@@ -215,9 +217,9 @@ std::vector<STrackDesign> build()
     d.items = 9;
     d.shadowType = "Normal";
     d.cars = {car("Player", ECarStyle::Rally, Teal, 165.0f, 3300.0f, true),
-              car("Edelweiss", ECarStyle::Rally, White, 100.0f, 3200.0f),
-              car("Chamois", ECarStyle::Buggy, Red, 103.0f, 3200.0f),
-              car("Ibex", ECarStyle::Rally, Purple, 106.0f, 3300.0f)};
+              car("Edelweiss", ECarStyle::Rally, White, 106.0f, 3200.0f),
+              car("Chamois", ECarStyle::Buggy, Red, 109.5f, 3200.0f),
+              car("Ibex", ECarStyle::Rally, Purple, 112.5f, 3300.0f)};
     all.push_back(d);
     return all;
 }
