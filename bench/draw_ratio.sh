@@ -29,6 +29,7 @@ figures() {
     }' "$1"
 }
 
+loadStart=$(cut -d' ' -f1 /proc/loadavg)
 for ((r = 1; r <= rounds; ++r)); do
     for side in old new; do
         build=$old
@@ -41,6 +42,7 @@ for ((r = 1; r <= rounds; ++r)); do
 done
 
 echo "drawn race frames per second at 1024 x 768, $frames frames, median of $rounds alternated rounds"
+echo "load average (1 min) at the start: $loadStart, at the end: $(cut -d' ' -f1 /proc/loadavg)"
 echo "old: $old"
 echo "new: $new"
 printf '%-34s %-6s %9s %9s %7s\n' "configuration" "mission" "old fps" "new fps" "ratio"
