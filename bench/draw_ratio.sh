@@ -5,7 +5,7 @@
 # configuration and mission, and the ratio new / old.
 # usage: bench/draw_ratio.sh OLD_BUILD [NEW_BUILD] [ROUNDS] [FRAMES] [NORMALFIXED_MISSION NORMAL_MISSION]
 #   NEW_BUILD defaults to ./build, ROUNDS to 3, FRAMES to 120, the missions to m01 and m02.
-# The benchmarks' own output is kept in /tmp/sandvolt-ratio-*.log.
+# The benchmarks' own output is kept in /tmp/sandvolt-ratio-PID-*.log (PID: this run's).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 1; }
@@ -17,7 +17,7 @@ missions=("${5:-m01}" "${6:-m02}")
 for build in "$old" "$new"; do
     [ -x "$build/bench/race_draw_bench" ] || { echo "no $build/bench/race_draw_bench: build it first"; exit 1; }
 done
-logs=/tmp/sandvolt-ratio
+logs=/tmp/sandvolt-ratio-$$
 
 # figures LOG: one line per configuration, "NAME|FPS_A|FPS_B"
 figures() {
@@ -29,6 +29,7 @@ figures() {
     }' "$1"
 }
 
+loadStart=$(cut -d' ' -f1 /proc/loadavg)
 for ((r = 1; r <= rounds; ++r)); do
     for side in old new; do
         build=$old
@@ -41,6 +42,7 @@ for ((r = 1; r <= rounds; ++r)); do
 done
 
 echo "drawn race frames per second at 1024 x 768, $frames frames, median of $rounds alternated rounds"
+echo "load average (1 min) at the start: $loadStart, at the end: $(cut -d' ' -f1 /proc/loadavg)"
 echo "old: $old"
 echo "new: $new"
 printf '%-34s %-6s %9s %9s %7s\n' "configuration" "mission" "old fps" "new fps" "ratio"

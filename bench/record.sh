@@ -8,14 +8,16 @@
 #   on m01 ("NormalFixed") and m02 ("Normal")                  (race_draw_bench under Xvfb)
 #   the game's peak memory in races with shadows 2 and bloom   (race_memory.sh)
 #   the menu's frames per second                               (menu.sh)
-#   with OLD_BUILD: the drawn frame against that build's,
-#   alternated in one run                                      (draw_ratio.sh)
+#   with OLD_BUILD: the drawn frame against that build's, every
+#   configuration, alternated in one run                       (draw_ratio.sh)
+# The figures depend on what else the machine runs: the load at the start and the end is printed.
 # usage: bench/record.sh [BUILD_DIR [OLD_BUILD]]   (the build folder defaults to ./build)
 # The benchmarks' own output is kept in /tmp/sandvolt-record-*.log.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 old=${2:+$(cd "$2" && pwd)}
+loadStart=$(cut -d' ' -f1 /proc/loadavg)
 bench=$build/bench/race_frame_bench
 [ -x "$bench" ] || { echo "no $bench: build the project first"; exit 1; }
 logs=/tmp/sandvolt-record
@@ -71,10 +73,15 @@ done < <(sed -n 's/^ *shadows \([0-9]\), bloom \(o[nf]*\) *\([0-9.]*\) ([^)]*) *
 if [ -n "$old" ]; then
     echo "running draw_ratio.sh against $old ..." >&2
     "$here/draw_ratio.sh" "$old" "$build" 3 120 m01 m02 > "$logs-ratio.log" 2>&1
-    while read -r mission fpsOld fpsNew ratio; do
-        row "drawn frame against the old build, shadows 2, bloom on, $mission" \
-            "$fpsOld -> $fpsNew fps (x$ratio)" "at least x2" "$(at_least "$ratio" 2)"
-    done < <(sed -n 's/^shadows 2, bloom on *\(m[0-9]*\) *\([0-9.]*\) *\([0-9.]*\) *\([0-9.]*\)$/\1 \2 \3 \4/p' "$logs-ratio.log")
+    while IFS='|' read -r name mission fpsOld fpsNew ratio; do
+        goal=- verdict=-
+        if [ "$name" = "shadows 2, bloom on" ]; then
+            goal="at least x2" verdict=$(at_least "$ratio" 2)
+        fi
+        row "against the old build: $name, $mission" "$fpsOld -> $fpsNew fps (x$ratio)" "$goal" "$verdict"
+    done < <(awk '/^(scene|shadows)/ && NF >= 5 {
+        name = substr($0, 1, 34); sub(/ +$/, "", name); print name "|" $(NF - 3) "|" $(NF - 2) "|" $(NF - 1) "|" $NF
+    }' "$logs-ratio.log")
 fi
 
 echo "running race_memory.sh ..." >&2
@@ -89,5 +96,6 @@ row "menu frames per second (main screen)" "${menu:-?} fps" "-" "-"
 
 echo
 echo "Sandvolt performance record, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(git -C "$here" rev-parse --short HEAD 2> /dev/null)"
+echo "load average (1 min) at the start: $loadStart, at the end: $(cut -d' ' -f1 /proc/loadavg)"
 printf '%-66s %-22s %-26s %s\n' "figure" "measured" "goal" "verdict"
 printf '%s\n' "${rows[@]}"

@@ -139,6 +139,14 @@ void CShaderManager::setScreenTextureSize(u32 width, u32 height)
     }
 }
 
+void CShaderManager::setScreenRegion(const core::rectf& region)
+{
+    for (CScreen_FB_CB* callback : screenFBCallbacks) {
+        if (callback)
+            callback->setRegion(region);
+    }
+}
+
 void CShaderManager::createLightCamera()
 {
     lightCamera = engine->getSceneManager()->addCameraSceneNode(

@@ -50,6 +50,8 @@ public:
     irr::scene::ICameraSceneNode* getLightCamera();
     // The size of the texture the next screen pass reads (its filters step by texels).
     void setScreenTextureSize(irr::u32 width, irr::u32 height);
+    // The part of its target the next filtering screen pass draws (see CScreen_FB_CB::setRegion).
+    void setScreenRegion(const irr::core::rectf& region);
 
     // Material type ids by E_SHADER_MATERIAL; -1 for one that could not be built.
     irr::s32 materials[ESM_COUNT];

@@ -110,6 +110,8 @@ private:
     void showSky(bool visible);
     void showForPass(const SPassLook& look);
     void drawShadowMap();
+    irr::core::recti shadowBlurTexels(irr::scene::ICameraSceneNode* light, irr::scene::ICameraSceneNode* view,
+                                      irr::u32 side);
     void drawGroundDepth();
     void setGroundDepth(bool lay);
     void setGroundBlend();

@@ -12,6 +12,7 @@
 #include "core/SGameSettings.h"
 #include "effects/CScreenQuadEntity.h"
 #include "effects/CShaderManager.h"
+#include "race/ShadowMapRegion.h"
 #include "world/CEntityManager.h"
 #include "world/CItemEntity.h"
 #include "world/CStaticObjectEntity.h"
@@ -84,6 +85,24 @@ void showAs(scene::ISceneNode* node, s32 look)
 const f32 kMultiplyBlend = video::pack_textureBlendFunc(video::EBF_DST_COLOR, video::EBF_ZERO,
                                                         video::EMFN_MODULATE_1X, video::EAS_TEXTURE);
 
+
+// Where everything visible under `node` that the light camera draws lands on its map.
+void addCasters(scene::ISceneNode* node, const core::matrix4& lightViewProjection, SLightArea& area)
+{
+    for (scene::ISceneNode* child : node->getChildren()) {
+        if (!child->isVisible())
+            continue;
+        if (child->getType() != scene::ESNT_CAMERA && child->getMaterialCount() > 0)
+            area.add(areaOfBox(lightViewProjection, child->getTransformedBoundingBox()));
+        addCasters(child, lightViewProjection, area);
+    }
+}
+
+// Texels beyond an area that a pass still reads or writes: a blur reaches one texel each way,
+// the shadow term's filter one texel past the point it shades, and the map is read half a texel
+// off its drawing; rounding takes the rest.
+const s32 kBlurReach = 2;
+const s32 kTermReach = 2;
 
 } // namespace
 
@@ -221,10 +240,62 @@ void CRace::drawShadowMap()
     sceneManager->drawAll();
     sceneManager->setActiveCamera(view);
 
+    // Only the texels the ground's shadow term can read this frame, and only where casters were
+    // drawn, are blurred: elsewhere the map either stays as it was cleared, empty, which is what
+    // the blurs would make of it, or is never read. The first blur fills the rows the second
+    // one reads besides its own.
+    const core::recti texels = shadowBlurTexels(light, view, targets[0]->getSize().Width);
+    if (!texels.isValid() || texels.getArea() == 0) {
+        driver->setRenderTarget(nullptr, true, true, video::SColor(0));
+        return;
+    }
+    const core::dimension2du size = targets[0]->getSize();
+    const f32 w = static_cast<f32>(size.Width), h = static_cast<f32>(size.Height);
+    auto region = [&](const core::recti& r) {
+        return core::rectf(r.UpperLeftCorner.X / w, r.UpperLeftCorner.Y / h, r.LowerRightCorner.X / w,
+                           r.LowerRightCorner.Y / h);
+    };
+    core::recti rows = texels;
+    rows.UpperLeftCorner.Y = std::max(0, rows.UpperLeftCorner.Y - 1);
+    rows.LowerRightCorner.Y = std::min(static_cast<s32>(size.Height), rows.LowerRightCorner.Y + 1);
     driver->setRenderTarget(nullptr, false, false, video::SColor(0));
+    shaders->setScreenRegion(region(rows));
     screenPass(m[ESM_SHADOW_BLUR_H], targets[0], targets[1], false, video::SColor(0xFFFFFFFF));
+    shaders->setScreenRegion(region(texels));
     screenPass(m[ESM_SHADOW_BLUR_V], targets[1], targets[0], false, video::SColor(0xFFFFFFFF));
+    shaders->setScreenRegion(core::rectf(0.0f, 0.0f, 1.0f, 1.0f));
     driver->setRenderTarget(nullptr, true, true, video::SColor(0));
+}
+
+// The texels of a map `side` texels square that the blurs must get right this frame: where the
+// ground `view` sees lands on the map, cut to where the casters were drawn. The light camera has
+// just drawn the map, so its matrices are this frame's.
+core::recti CRace::shadowBlurTexels(scene::ICameraSceneNode* light, scene::ICameraSceneNode* view, u32 side)
+{
+    const core::matrix4 lightViewProjection = light->getProjectionMatrix() * light->getViewMatrix();
+    SLightArea casters;
+    addCasters(engine->getSceneManager()->getRootSceneNode(), lightViewProjection, casters);
+    core::aabbox3df ground;
+    bool anyGround = false;
+    for (int i = 0; i < entities->getStaticObjectCount(); ++i) {
+        CStaticObjectEntity* object = entities->getStaticObject(i);
+        scene::ISceneNode* node = object ? object->getNode() : nullptr;
+        if (!node || !isGround(object))
+            continue;
+        const core::aabbox3df box = node->getTransformedBoundingBox();
+        if (anyGround)
+            ground.addInternalBox(box);
+        else
+            ground = box;
+        anyGround = true;
+    }
+    if (!anyGround || !view)
+        return core::recti(0, 0, 0, 0);
+    const SLightArea seen = areaOfGroundSeen(lightViewProjection, view, ground.MinEdge.Y, ground.MaxEdge.Y)
+                                .cut(areaOfBox(lightViewProjection, ground));
+    core::recti texels = texelsOf(seen, side, kTermReach);
+    texels.clipAgainst(texelsOf(casters, side, kBlurReach));
+    return texels;
 }
 
 // The ground alone lays the depth, under the sky; the ground's later passes draw exactly on it.

@@ -108,6 +108,7 @@ void CChunkedMeshNode::addChunk(scene::IMeshBuffer* buffer, u32 material)
     chunk.buffer = buffer;
     chunk.material = material;
     buffer->getBoundingBox().getEdges(chunk.corners);
+    chunk.centre = buffer->getBoundingBox().getCenter();
     chunks.push_back(chunk);
 }
 
@@ -187,11 +188,17 @@ void CChunkedMeshNode::render()
     const bool transparentPass = SceneManager->getSceneNodeRenderPass() == scene::ESNRP_TRANSPARENT;
     driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
     scene::SViewFrustum view;
+    core::vector3df eye(0, 0, 0);
     if (camera) {
+        const core::matrix4 toNode(AbsoluteTransformation, core::matrix4::EM4CONST_INVERSE);
         view = *camera->getViewFrustum();
-        view.transform(core::matrix4(AbsoluteTransformation, core::matrix4::EM4CONST_INVERSE));
+        view.transform(toNode);
+        eye = camera->getAbsolutePosition();
+        toNode.transformVect(eye);
     }
-    for (const SChunk& chunk : chunks) {
+    drawOrder.clear();
+    for (u32 i = 0; i < chunks.size(); ++i) {
+        const SChunk& chunk = chunks[i];
         const video::SMaterial& material =
             readOnlyMaterials ? chunk.buffer->getMaterial() : materials[chunk.material];
         video::IMaterialRenderer* renderer = driver->getMaterialRenderer(material.MaterialType);
@@ -199,6 +206,13 @@ void CChunkedMeshNode::render()
             continue;
         if (camera && culled(chunk, view))
             continue;
+        drawOrder.emplace_back(chunk.centre.getDistanceFromSQ(eye), i);
+    }
+    std::sort(drawOrder.begin(), drawOrder.end());
+    for (const auto& entry : drawOrder) {
+        const SChunk& chunk = chunks[entry.second];
+        const video::SMaterial& material =
+            readOnlyMaterials ? chunk.buffer->getMaterial() : materials[chunk.material];
         driver->setMaterial(material);
         driver->drawMeshBuffer(chunk.buffer);
         ++chunksDrawn;

@@ -6,7 +6,9 @@
 // sorted into a grid of cells over its extent, and a frame draws only the cells that reach into
 // the view. Otherwise it behaves as the engine's mesh node: one material per buffer of the mesh,
 // drawn in the solid or the transparent pass by its material, and getMesh() is the whole mesh it
-// was made from (which stays untouched, so the collision shape built from it is the same).
+// was made from (which stays untouched, so the collision shape built from it is the same). The
+// chunks in view are drawn nearest first, so that the depth test turns away what lies behind a
+// hill before it is shaded.
 class CChunkedMeshNode : public irr::scene::IMeshSceneNode {
 public:
     // Cells along x and along z of the mesh's box.
@@ -42,6 +44,7 @@ private:
         irr::scene::IMeshBuffer* buffer;
         irr::u32 material; // index of the mesh buffer it came from
         irr::core::vector3df corners[8];
+        irr::core::vector3df centre;
     };
 
     void clearChunks();
@@ -50,6 +53,8 @@ private:
 
     irr::scene::IMesh* mesh;
     std::vector<SChunk> chunks;
+    // The chunks in view and their distance from the camera, kept from frame to frame.
+    std::vector<std::pair<irr::f32, irr::u32>> drawOrder;
     irr::core::array<irr::video::SMaterial> materials;
     irr::core::aabbox3d<irr::f32> box;
     bool readOnlyMaterials;

@@ -6,6 +6,9 @@
 // The quad is drawn twice, the second time from its mesh buffer, whose corners are blue; only
 // the first draw lands on the target, the second is placed wholly outside the clip volume, so a
 // screen pass costs one fill of the target instead of two and the picture stays the same.
+// Inset cuts that much of the target off its left, bottom, right and top (fractions of the
+// target): a pass that needs only part of its target fills only that part, each pixel reading
+// what it reads when the quad covers the whole target. It is 0 where no callback sets it.
 //
 // The pixel stage is the glow's shrinking copy: each pixel of the quarter-size target takes the
 // mean of its whole 4 x 4 block of the scene (four bilinear taps, each the mean of 2 x 2 texels),
@@ -14,6 +17,7 @@
 // is scaled to the full 8-bit range; the bloom pass scales it back.
 uniform vec2 TexelOffset;
 uniform ivec2 YUV;
+uniform vec4 Inset;
 uniform sampler2D ScreenMap;
 
 varying vec2 screenCoord;
@@ -22,8 +26,16 @@ varying vec2 screenCoord;
 void main_v()
 {
     bool second = gl_Color.b > 0.5 && gl_Color.r < 0.5;
-    gl_Position = second ? vec4(3.0, 3.0, 0.0, 1.0) : vec4(gl_Vertex.xy + TexelOffset, 0.0, 1.0);
+    vec2 corner = gl_Vertex.xy;
     vec2 uv = gl_MultiTexCoord0.xy;
+    if (Inset != vec4(0.0)) {
+        // Only a whole-target quad is ever cut: its corner's place on the target, 0 to 1 from
+        // the first texel, and its texture coordinates, which run from the top left.
+        vec2 place = mix(Inset.xy, 1.0 - Inset.zw, gl_Vertex.xy * 0.5 + 0.5);
+        corner = place * 2.0 - 1.0;
+        uv = vec2(place.x, 1.0 - place.y);
+    }
+    gl_Position = second ? vec4(3.0, 3.0, 0.0, 1.0) : vec4(corner + TexelOffset, 0.0, 1.0);
     screenCoord = vec2(uv.x, float(YUV.x) * uv.y + float(YUV.y));
 }
 #endif

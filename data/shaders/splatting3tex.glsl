@@ -4,9 +4,6 @@
 // the flat and the track and are projected from above only. The ground lies on the depth its
 // first pass laid, so it takes the fixed-function position (ftransform) to land on exactly the
 // same depth.
-#ifdef FRAGMENT_SHADER
-#extension GL_ARB_shader_texture_lod : require
-#endif
 uniform mat4 WVP;
 uniform mat4 W;
 uniform vec3 Resolution;     // metres per repeat of each detail texture
@@ -42,22 +39,16 @@ vec3 axisShares()
     return w / max(w.x + w.y + w.z, 0.0001);
 }
 
-// The slope texture along the three axes. Its side projections are read only where a slope shows
-// them, so they are read with gradients taken outside the branch: implicit ones are undefined
-// there.
+// The slope texture along the three axes. All three are read everywhere, outside any branch (so
+// their implicit gradients are defined): a software renderer runs both sides of a branch anyway,
+// and would pay for gradients given by hand. A side whose share is too small weighs nothing.
 vec3 triplanar(sampler2D map, float metres, vec3 axes)
 {
     vec3 p = worldPosition / metres;
-    vec2 dxSide = dFdx(p.zy), dySide = dFdy(p.zy);
-    vec2 dxFront = dFdx(p.xy), dyFront = dFdy(p.xy);
     vec3 kept = vec3(axes.x > kLeastSide ? axes.x : 0.0, axes.y, axes.z > kLeastSide ? axes.z : 0.0);
     kept /= kept.x + kept.y + kept.z;
-    vec3 colour = texture2D(map, p.xz).rgb * kept.y;
-    if (kept.x > 0.0)
-        colour += texture2DGradARB(map, p.zy, dxSide, dySide).rgb * kept.x;
-    if (kept.z > 0.0)
-        colour += texture2DGradARB(map, p.xy, dxFront, dyFront).rgb * kept.z;
-    return colour;
+    return texture2D(map, p.xz).rgb * kept.y + texture2D(map, p.zy).rgb * kept.x +
+           texture2D(map, p.xy).rgb * kept.z;
 }
 
 float brightness(vec3 c)

@@ -43,7 +43,7 @@ const SCallbackCase kCallbacks[] = {
     {"CScreen_CB", [](CGameEngine* e, scene::ICameraSceneNode*) { return new CScreen_CB(e, false); },
      {"v:TexelOffset", "v:YUV", "p:ScreenMap"}},
     {"CScreen_FB_CB", [](CGameEngine* e, scene::ICameraSceneNode*) { return new CScreen_FB_CB(e, false); },
-     {"v:TexelOffset", "v:YUV", "p:TextureSize", "p:ScreenMap"}},
+     {"v:TexelOffset", "v:YUV", "v:Inset", "p:TextureSize", "p:ScreenMap"}},
     {"CCombine2Tex_CB", [](CGameEngine* e, scene::ICameraSceneNode*) { return new CCombine2Tex_CB(e, false); },
      {"v:TexelOffset", "v:YUV", "p:FirstMap", "p:SecondMap"}},
 };
@@ -208,6 +208,12 @@ TEST_F(ShaderCallbacks, SplattingAndScreenPassesGetTheirSizesAndSamplerUnits)
         EXPECT_EQ(recorder.find("YUV", true)->ints, (std::vector<s32>{-1, 1}));
         EXPECT_EQ(recorder.find("TextureSize", false)->floats, (std::vector<float>{341.0f, 192.0f}));
         EXPECT_EQ(recorder.find("ScreenMap", false)->ints, (std::vector<s32>{0}));
+        // The whole target until a region is set; then what is cut off left, bottom, right, top.
+        EXPECT_EQ(recorder.find("Inset", true)->floats, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
+        screen->setRegion(core::rectf(0.25f, 0.5f, 0.75f, 1.0f));
+        recorder.sets.clear();
+        screen->setConstants(&recorder);
+        EXPECT_EQ(recorder.find("Inset", true)->floats, (std::vector<float>{0.25f, 0.5f, 0.25f, 0.0f}));
         screen->drop();
     }
     // The offset, where it applies, is half a pixel of the current target (here the 1366 x 768

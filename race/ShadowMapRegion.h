@@ -1,0 +1,30 @@
+#pragma once
+// The part of the shadow map a frame needs: the blurs are the dearest passes of a frame on a
+// software renderer, and most of the map is either empty or never read. Areas are in the light
+// camera's normalised device coordinates (-1 to 1 across the map; y up, as the map's rows).
+#include <irrlicht.h>
+
+struct SLightArea {
+    irr::f32 x0 = 1.0f, y0 = 1.0f, x1 = -1.0f, y1 = -1.0f; // empty until a point is added
+
+    static SLightArea whole() { return {-1.0f, -1.0f, 1.0f, 1.0f}; }
+    bool empty() const { return x0 > x1 || y0 > y1; }
+    void add(irr::f32 x, irr::f32 y);
+    void add(const SLightArea& other);
+    SLightArea cut(const SLightArea& other) const;
+};
+
+// Where `points` land on the map seen through `lightViewProjection` (the whole map when one
+// lies at or behind the light's eye).
+SLightArea areaOfPoints(const irr::core::matrix4& lightViewProjection, const irr::core::vector3df* points,
+                        int count);
+SLightArea areaOfBox(const irr::core::matrix4& lightViewProjection, const irr::core::aabbox3df& box);
+
+// Where the ground that `camera` can see lands on the map: the camera's view clipped to the
+// heights between `low` and `high`, where all of the ground lies.
+SLightArea areaOfGroundSeen(const irr::core::matrix4& lightViewProjection, irr::scene::ICameraSceneNode* camera,
+                            irr::f32 low, irr::f32 high);
+
+// The texels of a map `side` texels square that `area` touches, widened by `margin` texels each
+// way and kept on the map; x and y run along the map's rows and columns from its first texel.
+irr::core::recti texelsOf(const SLightArea& area, irr::u32 side, irr::s32 margin);
