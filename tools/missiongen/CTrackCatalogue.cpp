@@ -107,25 +107,31 @@ std::vector<STrackDesign> build()
     d.cars = {car("Player", ECarStyle::Rally, Orange, 150.0f, 3000.0f, true)};
     all.push_back(d);
 
-    // 4: snow fields, trucks on their big wheels: a rounded triangle with one long diagonal.
+    // 4: a rally over black lava fields below a smoking volcano, two laps, snaking through the middle.
     d = STrackDesign();
     d.number = 4;
-    d.name = "Snowfield Run";
-    d.landscape = ELandscape::Snow;
-    d.seed = 404;
-    d.controlPoints = placed({{0, -210},   {100, -210}, {190, -190}, {235, -130}, {220, -60},  {160, 20},
-                               {90, 110},   {30, 200},   {-30, 235},  {-90, 215},  {-120, 150}, {-150, 70},
-                               {-200, 0},   {-235, -80}, {-215, -160}, {-160, -205}, {-90, -210}}, 3);
-    d.width = 15.0f;
-    d.terrainSize = 720.0f;
-    d.maxGrade = 0.08f;
-    d.relief = 1.0f;
-    d.laps = 3;
+    d.name = "Ash Ridge Rally";
+    d.landscape = ELandscape::Volcanic;
+    d.seed = 606;
+    d.controlPoints = placed({{0, -240},   {90, -240},  {180, -215},  {235, -140},  {245, -40},  {220, 60},
+                               {240, 160},  {190, 240},  {90, 255},    {-10, 235},   {-60, 170},  {-40, 100},
+                               {20, 60},    {40, 0},     {0, -60},     {-90, -40},   {-140, 20},  {-160, 100},
+                               {-180, 170}, {-222, 212}, {-266, 188},  {-274, 120},  {-262, 40},  {-250, -80},
+                               {-210, -180}, {-130, -235}, {-60, -240}}, 1);
+    d.width = 13.0f;
+    d.terrainSize = 760.0f;
+    d.maxGrade = 0.12f;
+    d.relief = 1.4f;
+    d.rally = true;
+    d.laps = 2;
     d.items = 6;
-    d.cars = {car("Player", ECarStyle::Truck, Red, 130.0f, 4200.0f, true),
-              car("Yeti", ECarStyle::Truck, White, 131.0f, 4200.0f),
-              car("Glacier", ECarStyle::Truck, Blue, 133.0f, 4200.0f),
-              car("Avalanche", ECarStyle::Truck, Teal, 135.0f, 4300.0f)};
+    d.shadowType = "Normal";
+    // As for the pine woods: the autopilot needs 178.1 s here, but the same clean drive takes
+    // 181.6 s in a build whose arithmetic rounds a little differently (the sanitized one): over
+    // two laps of hairpins a rounding grows into seconds. The fastest reference sits just over
+    // both, so a clean drive wins in every build; a poor drive (about 210 s) does not.
+    d.rallyTimes = {182500, 205000, 240000};
+    d.cars = {car("Player", ECarStyle::Truck, White, 135.0f, 4400.0f, true)};
     all.push_back(d);
 
     // 5: fast savanna sweepers past the acacias, over rolling hills, a mixed field.
@@ -149,31 +155,25 @@ std::vector<STrackDesign> build()
               car("Rhino", ECarStyle::Truck, Purple, 115.0f, 4200.0f)};
     all.push_back(d);
 
-    // 6: a rally over black lava fields below a smoking volcano, two laps, snaking through the middle.
+    // 6: snow fields, trucks on their big wheels: a rounded triangle with one long diagonal.
     d = STrackDesign();
     d.number = 6;
-    d.name = "Ash Ridge Rally";
-    d.landscape = ELandscape::Volcanic;
-    d.seed = 606;
-    d.controlPoints = placed({{0, -240},   {90, -240},  {180, -215},  {235, -140},  {245, -40},  {220, 60},
-                               {240, 160},  {190, 240},  {90, 255},    {-10, 235},   {-60, 170},  {-40, 100},
-                               {20, 60},    {40, 0},     {0, -60},     {-90, -40},   {-140, 20},  {-160, 100},
-                               {-180, 170}, {-222, 212}, {-266, 188},  {-274, 120},  {-262, 40},  {-250, -80},
-                               {-210, -180}, {-130, -235}, {-60, -240}}, 1);
-    d.width = 13.0f;
-    d.terrainSize = 760.0f;
-    d.maxGrade = 0.12f;
-    d.relief = 1.4f;
-    d.rally = true;
-    d.laps = 2;
+    d.name = "Snowfield Run";
+    d.landscape = ELandscape::Snow;
+    d.seed = 404;
+    d.controlPoints = placed({{0, -210},   {100, -210}, {190, -190}, {235, -130}, {220, -60},  {160, 20},
+                               {90, 110},   {30, 200},   {-30, 235},  {-90, 215},  {-120, 150}, {-150, 70},
+                               {-200, 0},   {-235, -80}, {-215, -160}, {-160, -205}, {-90, -210}}, 3);
+    d.width = 15.0f;
+    d.terrainSize = 720.0f;
+    d.maxGrade = 0.08f;
+    d.relief = 1.0f;
+    d.laps = 3;
     d.items = 6;
-    d.shadowType = "Normal";
-    // As for the pine woods: the autopilot needs 178.1 s here, but the same clean drive takes
-    // 181.6 s in a build whose arithmetic rounds a little differently (the sanitized one): over
-    // two laps of hairpins a rounding grows into seconds. The fastest reference sits just over
-    // both, so a clean drive wins in every build; a poor drive (about 210 s) does not.
-    d.rallyTimes = {182500, 205000, 240000};
-    d.cars = {car("Player", ECarStyle::Truck, White, 135.0f, 4400.0f, true)};
+    d.cars = {car("Player", ECarStyle::Truck, Red, 130.0f, 4200.0f, true),
+              car("Yeti", ECarStyle::Truck, White, 134.0f, 4800.0f),
+              car("Glacier", ECarStyle::Truck, Blue, 136.0f, 4800.0f),
+              car("Avalanche", ECarStyle::Truck, Teal, 138.0f, 4900.0f)};
     all.push_back(d);
 
     // 7: autumn hills: steeper climbs and tighter bends, rivals that take the bends better.
