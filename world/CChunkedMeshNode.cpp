@@ -196,12 +196,13 @@ void CChunkedMeshNode::render()
         eye = camera->getAbsolutePosition();
         toNode.transformVect(eye);
     }
+    auto materialOf = [this](const SChunk& chunk) -> const video::SMaterial& {
+        return readOnlyMaterials ? chunk.buffer->getMaterial() : materials[chunk.material];
+    };
     drawOrder.clear();
     for (u32 i = 0; i < chunks.size(); ++i) {
         const SChunk& chunk = chunks[i];
-        const video::SMaterial& material =
-            readOnlyMaterials ? chunk.buffer->getMaterial() : materials[chunk.material];
-        video::IMaterialRenderer* renderer = driver->getMaterialRenderer(material.MaterialType);
+        video::IMaterialRenderer* renderer = driver->getMaterialRenderer(materialOf(chunk).MaterialType);
         if ((renderer && renderer->isTransparent()) != transparentPass)
             continue;
         if (camera && culled(chunk, view))
@@ -211,9 +212,7 @@ void CChunkedMeshNode::render()
     std::sort(drawOrder.begin(), drawOrder.end());
     for (const auto& entry : drawOrder) {
         const SChunk& chunk = chunks[entry.second];
-        const video::SMaterial& material =
-            readOnlyMaterials ? chunk.buffer->getMaterial() : materials[chunk.material];
-        driver->setMaterial(material);
+        driver->setMaterial(materialOf(chunk));
         driver->drawMeshBuffer(chunk.buffer);
         ++chunksDrawn;
     }

@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "audio/CSoundManager.h"
 #include "core/CGameEngine.h"
 #include "effects/CShaderManager.h"
@@ -24,6 +28,23 @@ bool SPicture::operator==(const SPicture& other) const
 CRaceSceneFixture::CRaceSceneFixture()
 {
     testsupport::linkRunFolder(dir.path(), SANDVOLT_FIXTURE_DIR, false);
+}
+
+std::string CRaceSceneFixture::flatMission()
+{
+    std::ifstream in(std::string(SANDVOLT_FIXTURE_DIR) + "/missions/flat/mission.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void CRaceSceneFixture::writeMission(const std::string& root, const std::string& name, const std::string& mission)
+{
+    const std::string folder = root + "/missions/" + name;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/mission.xml") << mission;
+    std::filesystem::copy_file(std::string(SANDVOLT_FIXTURE_DIR) + "/missions/flat/waypoints.xml",
+                               folder + "/waypoints.xml");
 }
 
 void CRaceSceneFixture::start(const char* mission, s32 shadows)

@@ -26,6 +26,12 @@ struct SPicture {
 };
 
 class CRaceSceneFixture : public ::testing::Test {
+public:
+    // The test missions' flat mission.xml, for a test to change, and a changed one written as
+    // "missions/NAME/" under `root` with the flat mission's waypoints.
+    static std::string flatMission();
+    static void writeMission(const std::string& root, const std::string& name, const std::string& mission);
+
 protected:
     CRaceSceneFixture();
     ~CRaceSceneFixture() override;

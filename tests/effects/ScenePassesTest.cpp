@@ -11,8 +11,6 @@
 #include <array>
 #include <filesystem>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "CRaceSceneFixture.h"
@@ -61,20 +59,14 @@ void writePaintedMission(const std::string& root)
                           EDF_A8R8G8B8);
     CDDSWriter::write(root + "/data/painted/holes.dds", {kMagenta, 0x00FF00FF, kMagenta, 0x00FF00FF}, 2, 2,
                       EDF_A8R8G8B8);
-    std::ifstream in(std::string(SANDVOLT_FIXTURE_DIR) + "/missions/flat/mission.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string mission = text.str();
+    std::string mission = CRaceSceneFixture::flatMission();
     mission = replaced(mission, "data/ground/sand.dds", "data/painted/splat.dds");
     mission = replaced(mission, "data/ground/gravel.dds\"/>", "data/painted/red.dds\"/>\n\t<Texture Value=\"data/painted/green.dds\"/>");
     mission = replaced(mission, "data/ground/grass.dds", "data/painted/blue.dds");
     mission = replaced(mission, "<Position X=\"12\" Y=\"0\" Z=\"40\"/>", "<Position X=\"0\" Y=\"0\" Z=\"-105\"/>");
     mission = replaced(mission, "<Texture Value=\"data/scenery/rock.dds\"/>",
                        "<Transparent Value=\"1\"/>\n\t<Texture Value=\"data/painted/holes.dds\"/>");
-    std::filesystem::create_directories(root + "/missions/painted");
-    std::ofstream(root + "/missions/painted/mission.xml") << mission;
-    std::filesystem::copy_file(std::string(SANDVOLT_FIXTURE_DIR) + "/missions/flat/waypoints.xml",
-                               root + "/missions/painted/waypoints.xml");
+    CRaceSceneFixture::writeMission(root, "painted", mission);
 }
 
 class ScenePasses : public CRaceSceneFixture {

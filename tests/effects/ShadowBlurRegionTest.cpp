@@ -7,9 +7,6 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "CRaceSceneFixture.h"
@@ -29,10 +26,7 @@ const f32 kRocks[][2] = {{-18.0f, -110.0f}, {-28.0f, -100.0f}, {-43.0f, -85.0f},
 // "missions/rocks/": the flat mission with the rocks added.
 void writeRockMission(const std::string& root)
 {
-    std::ifstream in(std::string(SANDVOLT_FIXTURE_DIR) + "/missions/flat/mission.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string mission = text.str();
+    std::string mission = CRaceSceneFixture::flatMission();
     std::string rocks;
     for (const auto& r : kRocks) {
         rocks += "<StaticObject Name=\"Rock" + std::to_string(rocks.size()) +
@@ -44,11 +38,7 @@ void writeRockMission(const std::string& root)
     }
     const size_t at = mission.find("<Item ");
     mission.insert(at == std::string::npos ? mission.size() : at, rocks);
-    const std::string folder = root + "/missions/rocks";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/mission.xml") << mission;
-    std::filesystem::copy_file(std::string(SANDVOLT_FIXTURE_DIR) + "/missions/flat/waypoints.xml",
-                               folder + "/waypoints.xml");
+    CRaceSceneFixture::writeMission(root, "rocks", mission);
 }
 
 class ShadowBlurRegion : public CRaceSceneFixture, public ::testing::WithParamInterface<s32> {

@@ -10,9 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "CRaceSceneFixture.h"
@@ -36,10 +33,7 @@ struct SPlate {
 // "missions/plate/": the flat mission with its rock made plates, each centred at (x, z).
 void writePlateMission(const std::string& root, const char* name, const std::vector<SPlate>& plates)
 {
-    std::ifstream in(std::string(SANDVOLT_FIXTURE_DIR) + "/missions/flat/mission.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string mission = text.str();
+    std::string mission = CRaceSceneFixture::flatMission();
     // The rock's box is 2 x 1.5 x 2: scaled to a 4 x 0.15 x 4 plate from 0.85 to 1 above the ground.
     const std::string rock = "<Position X=\"12\" Y=\"0\" Z=\"40\"/>\n\t<Rotation X=\"0\" Y=\"30\" Z=\"0\"/>\n"
                              "\t<Scale X=\"2\" Y=\"1.5\" Z=\"2\"/>";
@@ -62,11 +56,7 @@ void writePlateMission(const std::string& root, const char* name, const std::vec
         }
         mission.replace(begin, end + close.size() - begin, copies);
     }
-    const std::string folder = root + "/missions/" + name;
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/mission.xml") << mission;
-    std::filesystem::copy_file(std::string(SANDVOLT_FIXTURE_DIR) + "/missions/flat/waypoints.xml",
-                               folder + "/waypoints.xml");
+    CRaceSceneFixture::writeMission(root, name, mission);
 }
 
 class ShadowTerm : public CRaceSceneFixture, public ::testing::WithParamInterface<s32> {
