@@ -4,6 +4,8 @@
 // The clock moves 1/60 s per frame, so every configuration races the same frames; the wall time
 // of the whole frame (rules, physics, drawing, buffer swap) is measured.
 //   usage: race_draw_bench RUN_FOLDER [FRAMES] [NORMALFIXED_MISSION NORMAL_MISSION]
+//     with ONLY="shadows 2, bloom on" (a configuration's name as printed) in the environment,
+//     that configuration alone
 //   usage: race_draw_bench RUN_FOLDER --shots OUT_DIR [MISSION...]
 //     the screen after 1 s of racing with shadows 0, 1 and 2, for every mission, as
 //     OUT_DIR/mNN-shadowsS.png with bloom on and OUT_DIR/mNN-shadowsS-bloom-off.png without (taken
@@ -204,6 +206,9 @@ int main(int argc, char** argv)
                                    {"shadows 1, bloom off", 1, false}, {"shadows 1, bloom on", 1, true},
                                    {"shadows 2, bloom off", 2, false}, {"shadows 2, bloom on", 2, true}};
         for (const SConfig& c : configs) {
+            const char* only = std::getenv("ONLY");
+            if (only && std::strcmp(only, c.name) != 0)
+                continue;
             SFigures f[2];
             for (int m = 0; m < 2; ++m)
                 f[m] = race(s, folderOf(missions[m]), c.shadows, c.bloom, frames);

@@ -22,6 +22,7 @@ class CTranslation;
 class CVehicleEntity;
 class btDynamicsWorld;
 struct SGameSettings;
+struct SLightArea;
 
 // The race: runs the loaded mission frame by frame (countdown, cars, physics, items, laps,
 // standings, camera, sound, drawing) until the player leaves to the menu, the race ends or the
@@ -110,8 +111,7 @@ private:
     void showSky(bool visible);
     void showForPass(const SPassLook& look);
     void drawShadowMap();
-    irr::core::recti shadowBlurTexels(irr::scene::ICameraSceneNode* light, irr::scene::ICameraSceneNode* view,
-                                      irr::u32 side);
+    SLightArea areaOfGroundInView(const irr::core::matrix4& lightViewProjection, irr::scene::ICameraSceneNode* view);
     void drawGroundDepth();
     void setGroundDepth(bool lay);
     void setGroundBlend();

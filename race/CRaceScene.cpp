@@ -12,6 +12,7 @@
 #include "core/SGameSettings.h"
 #include "effects/CScreenQuadEntity.h"
 #include "effects/CShaderManager.h"
+#include "platform/GLDrawing.h"
 #include "race/ShadowMapRegion.h"
 #include "world/CEntityManager.h"
 #include "world/CItemEntity.h"
@@ -162,7 +163,9 @@ void CRace::drawScene()
     if (bloom)
         driver->setRenderTarget(shaders->bloomTargets[0], true, true, video::SColor(0));
 
+    // Each pass is handed to the renderer as soon as it is issued (see startDrawing).
     drawGroundDepth();
+    startDrawing(driver);
     const s32* m = shaders->materials;
     const s32 shadowTerm = m[gameData->getShadowType() == 1 ? ESM_SHADOW_NF : ESM_SHADOW];
     // Without a shadow term in the picture the splatting must not multiply onto the clear colour.
@@ -170,10 +173,12 @@ void CRace::drawScene()
     if (shadowed) {
         showForPass({false, shadowTerm, kHidden, kHidden, kHidden});
         engine->getSceneManager()->drawAll();
+        startDrawing(driver);
     }
     showForPass({false, m[shadowed ? ESM_SPLATTING_BLEND : ESM_SPLATTING], kHidden, kHidden, kHidden});
     setGroundBlend();
     engine->getSceneManager()->drawAll();
+    startDrawing(driver);
     showForPass({true, m[ESM_LIGHTING_BLEND], m[ESM_LIGHTING], m[ESM_LIGHTING_ALPHAREF], m[ESM_LIGHTING]});
     setGroundBlend();
     engine->getSceneManager()->drawAll();
@@ -221,8 +226,7 @@ void CRace::drawShadowMap()
     scene::ISceneManager* sceneManager = engine->getSceneManager();
     video::ITexture** targets = shaders->shadowTargets;
     const s32* m = shaders->materials;
-    driver->setRenderTarget(targets[0], true, true, video::SColor(0xFFFFFFFF));
-    showForPass({true, kHidden, m[ESM_DEPTH], m[ESM_DEPTH_ALPHA], m[ESM_DEPTH]});
+    const core::dimension2du size = targets[0]->getSize();
 
     scene::ICameraSceneNode* light = shaders->getLightCamera();
     CVehicleEntity* player = playerVehicle();
@@ -232,6 +236,18 @@ void CRace::drawShadowMap()
         light->setTarget(at);
     }
     scene::ICameraSceneNode* view = sceneManager->getActiveCamera();
+    // This frame's matrices of the light, and where the ground in view lands on the map: only
+    // the texels the ground's shadow term and the blurs read this frame are cleared (a map the
+    // size of the screen's pixels many times over costs as much to clear as to draw).
+    light->updateAbsolutePosition();
+    light->render();
+    if (view)
+        view->updateAbsolutePosition();
+    const core::matrix4 lightViewProjection = light->getProjectionMatrix() * light->getViewMatrix();
+    const SLightArea seen = areaOfGroundInView(lightViewProjection, view);
+    setRenderTargetClearedIn(driver, targets[0], video::SColor(0xFFFFFFFF),
+                             seen.empty() ? core::recti() : texelsOf(seen, size.Width, kTermReach + kBlurReach));
+    showForPass({true, kHidden, m[ESM_DEPTH], m[ESM_DEPTH_ALPHA], m[ESM_DEPTH]});
     sceneManager->setActiveCamera(light);
     video::SOverrideMaterial& override = driver->getOverrideMaterial();
     override.Material.ZWriteEnable = true;
@@ -244,12 +260,14 @@ void CRace::drawShadowMap()
     // drawn, are blurred: elsewhere the map either stays as it was cleared, empty, which is what
     // the blurs would make of it, or is never read. The first blur fills the rows the second
     // one reads besides its own.
-    const core::recti texels = shadowBlurTexels(light, view, targets[0]->getSize().Width);
-    if (!texels.isValid() || texels.getArea() == 0) {
+    SLightArea casters;
+    addCasters(sceneManager->getRootSceneNode(), lightViewProjection, casters);
+    core::recti texels = texelsOf(seen, size.Width, kTermReach);
+    texels.clipAgainst(texelsOf(casters, size.Width, kBlurReach));
+    if (seen.empty() || !texels.isValid() || texels.getArea() == 0) {
         driver->setRenderTarget(nullptr, true, true, video::SColor(0));
         return;
     }
-    const core::dimension2du size = targets[0]->getSize();
     const f32 w = static_cast<f32>(size.Width), h = static_cast<f32>(size.Height);
     auto region = [&](const core::recti& r) {
         return core::rectf(r.UpperLeftCorner.X / w, r.UpperLeftCorner.Y / h, r.LowerRightCorner.X / w,
@@ -267,14 +285,10 @@ void CRace::drawShadowMap()
     driver->setRenderTarget(nullptr, true, true, video::SColor(0));
 }
 
-// The texels of a map `side` texels square that the blurs must get right this frame: where the
-// ground `view` sees lands on the map, cut to where the casters were drawn. The light camera has
-// just drawn the map, so its matrices are this frame's.
-core::recti CRace::shadowBlurTexels(scene::ICameraSceneNode* light, scene::ICameraSceneNode* view, u32 side)
+// Where the ground `view` sees lands on the map seen through `lightViewProjection`; empty without
+// a ground or a camera.
+SLightArea CRace::areaOfGroundInView(const core::matrix4& lightViewProjection, scene::ICameraSceneNode* view)
 {
-    const core::matrix4 lightViewProjection = light->getProjectionMatrix() * light->getViewMatrix();
-    SLightArea casters;
-    addCasters(engine->getSceneManager()->getRootSceneNode(), lightViewProjection, casters);
     core::aabbox3df ground;
     bool anyGround = false;
     for (int i = 0; i < entities->getStaticObjectCount(); ++i) {
@@ -290,12 +304,9 @@ core::recti CRace::shadowBlurTexels(scene::ICameraSceneNode* light, scene::ICame
         anyGround = true;
     }
     if (!anyGround || !view)
-        return core::recti(0, 0, 0, 0);
-    const SLightArea seen = areaOfGroundSeen(lightViewProjection, view, ground.MinEdge.Y, ground.MaxEdge.Y)
-                                .cut(areaOfBox(lightViewProjection, ground));
-    core::recti texels = texelsOf(seen, side, kTermReach);
-    texels.clipAgainst(texelsOf(casters, side, kBlurReach));
-    return texels;
+        return SLightArea();
+    return areaOfGroundSeen(lightViewProjection, view, ground.MinEdge.Y, ground.MaxEdge.Y)
+        .cut(areaOfBox(lightViewProjection, ground));
 }
 
 // The ground alone lays the depth, under the sky; the ground's later passes draw exactly on it.

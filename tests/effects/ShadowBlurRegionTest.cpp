@@ -1,7 +1,7 @@
-// The shadow blurs work only on the part of the map the frame needs: read back from the map, every
-// texel under the ground the camera can see holds what a blur of the whole map gives it, for
-// rocks straddling the edge of the view, ahead of the car and near the map's far edge, at both
-// map sizes.
+// The shadow map is cleared and blurred only where the frame needs it: read back from the map, every
+// texel under the ground the camera can see holds what a blur of the whole map gives it, and
+// nothing an earlier frame left there, for rocks straddling the edge of the view, ahead of the car
+// and near the map's far edge, at both map sizes.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -59,6 +59,42 @@ protected:
         driver->setRenderTarget(nullptr, false, false, video::SColor(0));
         return texels;
     }
+
+    // Calls `visit(x, y, index of its first channel)` for every texel of the map that the shadow
+    // term reads under the ground seen in `scene` (a texel can come more than once).
+    template <class TVisit>
+    void forEachTexelRead(const SPicture& scene, TVisit visit)
+    {
+        const s32 side = static_cast<s32>(shaders->shadowTargets[0]->getSize().Width);
+        scene::ICameraSceneNode* light = shaders->getLightCamera();
+        const core::matrix4 lightViewProjection = light->getProjectionMatrix() * light->getViewMatrix();
+        const core::vector3df centre = light->getTarget();
+        const f32 step = 2.0f * light->getPosition().Y * std::tan(light->getFOV() / 2.0f) / side / 2.0f;
+        for (f32 z = centre.Z - 125.0f; z <= centre.Z + 125.0f; z += step) {
+            for (f32 x = centre.X - 125.0f; x <= centre.X + 125.0f; x += step) {
+                s32 px = 0, py = 0;
+                if (!groundPixel(scene, x, z, 0, px, py))
+                    continue;
+                f32 clip[4];
+                lightViewProjection.transformVect(clip, core::vector3df(x, 0.0f, z));
+                const s32 tx = static_cast<s32>(std::floor((0.5f * clip[0] / clip[3] + 0.5f) * side));
+                const s32 ty = static_cast<s32>(std::floor((0.5f * clip[1] / clip[3] + 0.5f) * side));
+                // The shadow term's filter reads the texels round the point.
+                for (s32 y = std::max(0, ty - 1); y <= std::min(side - 1, ty + 1); ++y) {
+                    for (s32 x2 = std::max(0, tx - 1); x2 <= std::min(side - 1, tx + 1); ++x2)
+                        visit(x2, y, static_cast<size_t>(y * side + x2) * 4);
+                }
+            }
+        }
+    }
+
+    // Fills the whole of map `index` with `colour`.
+    void fillMap(int index, video::SColor colour)
+    {
+        video::IVideoDriver* driver = engine->getVideoDriver();
+        driver->setRenderTarget(shaders->shadowTargets[index], true, true, colour);
+        driver->setRenderTarget(nullptr, false, false, video::SColor(0));
+    }
 };
 
 // One pass of the shadow blur over the whole map, as the shaders do it: three taps, the middle
@@ -91,6 +127,10 @@ std::vector<float> blurred(const std::vector<float>& map, s32 side, s32 dx, s32 
     return out;
 }
 
+// What an earlier frame could have left in a map: as a float, half covered by a caster close to
+// the light.
+const video::SColor kLeftOver(0x10204080);
+
 TEST_P(ShadowBlurRegion, EveryTexelUnderTheGroundInViewIsBlurredAsTheWholeMapWouldBe)
 {
     ASSERT_TRUE(loaded);
@@ -103,50 +143,57 @@ TEST_P(ShadowBlurRegion, EveryTexelUnderTheGroundInViewIsBlurredAsTheWholeMapWou
     m[ESM_SHADOW_BLUR_H] = blurs[0];
     m[ESM_SHADOW_BLUR_V] = blurs[1];
     // Whatever the second map held takes no part.
-    video::IVideoDriver* driver = engine->getVideoDriver();
-    driver->setRenderTarget(shaders->shadowTargets[1], true, true, video::SColor(0x10204080));
-    driver->setRenderTarget(nullptr, false, false, video::SColor(0));
+    fillMap(1, kLeftOver);
     const SPicture scene = drawScene();
     const std::vector<float> map = readShadowMap();
 
     const s32 side = static_cast<s32>(shaders->shadowTargets[0]->getSize().Width);
     const std::vector<float> expected = blurred(blurred(casters, side, 1, 0), side, 0, 1);
-    scene::ICameraSceneNode* light = shaders->getLightCamera();
-    const core::matrix4 lightViewProjection = light->getProjectionMatrix() * light->getViewMatrix();
-    const core::vector3df centre = light->getTarget();
-    const f32 step = 2.0f * light->getPosition().Y * std::tan(light->getFOV() / 2.0f) / side / 2.0f;
     int checked = 0, shadowed = 0, wrong = 0;
-    for (f32 z = centre.Z - 125.0f; z <= centre.Z + 125.0f; z += step) {
-        for (f32 x = centre.X - 125.0f; x <= centre.X + 125.0f; x += step) {
-            s32 px = 0, py = 0;
-            if (!groundPixel(scene, x, z, 0, px, py))
-                continue;
-            f32 clip[4];
-            lightViewProjection.transformVect(clip, core::vector3df(x, 0.0f, z));
-            const s32 tx = static_cast<s32>(std::floor((0.5f * clip[0] / clip[3] + 0.5f) * side));
-            const s32 ty = static_cast<s32>(std::floor((0.5f * clip[1] / clip[3] + 0.5f) * side));
-            // The shadow term's filter reads the texels round the point.
-            for (s32 y = std::max(0, ty - 1); y <= std::min(side - 1, ty + 1); ++y) {
-                for (s32 x2 = std::max(0, tx - 1); x2 <= std::min(side - 1, tx + 1); ++x2) {
-                    const size_t i = static_cast<size_t>(y * side + x2) * 4;
-                    ++checked;
-                    if (expected[i + 2] < 1.0f)
-                        ++shadowed;
-                    bool same = true;
-                    for (int c = 0; c < 3; ++c)
-                        same = same && std::fabs(map[i + c] - expected[i + c]) <= 1e-5f;
-                    if (!same && ++wrong <= 5)
-                        ADD_FAILURE() << "texel " << x2 << ", " << y << " under (" << x << ", " << z << "): "
-                                      << map[i] << " " << map[i + 1] << " " << map[i + 2] << " instead of "
-                                      << expected[i] << " " << expected[i + 1] << " " << expected[i + 2];
-                }
-            }
-        }
-    }
+    forEachTexelRead(scene, [&](s32 x, s32 y, size_t i) {
+        ++checked;
+        if (expected[i + 2] < 1.0f)
+            ++shadowed;
+        bool same = true;
+        for (int c = 0; c < 3; ++c)
+            same = same && std::fabs(map[i + c] - expected[i + c]) <= 1e-5f;
+        if (!same && ++wrong <= 5)
+            ADD_FAILURE() << "texel " << x << ", " << y << ": " << map[i] << " " << map[i + 1] << " "
+                          << map[i + 2] << " instead of " << expected[i] << " " << expected[i + 1] << " "
+                          << expected[i + 2];
+    });
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(checked, 10000);
     // The rocks in view and the car cast shadows that were checked.
     EXPECT_GT(shadowed, 500);
+}
+
+// A frame clears only the part of the map it reads: every texel it reads holds the same whatever
+// the map held before, and so does the picture.
+TEST_P(ShadowBlurRegion, NothingAnEarlierFrameLeftInTheMapIsRead)
+{
+    ASSERT_TRUE(loaded);
+    fillMap(0, video::SColor(0xFFFFFFFF));
+    const SPicture clean = drawScene();
+    const std::vector<float> cleanMap = readShadowMap();
+    fillMap(0, kLeftOver);
+    fillMap(1, kLeftOver);
+    const SPicture scene = drawScene();
+    const std::vector<float> map = readShadowMap();
+
+    int checked = 0, wrong = 0;
+    forEachTexelRead(scene, [&](s32 x, s32 y, size_t i) {
+        ++checked;
+        bool same = true;
+        for (int c = 0; c < 3; ++c)
+            same = same && map[i + c] == cleanMap[i + c];
+        if (!same && ++wrong <= 5)
+            ADD_FAILURE() << "texel " << x << ", " << y << ": " << map[i] << " " << map[i + 1] << " " << map[i + 2]
+                          << " instead of " << cleanMap[i] << " " << cleanMap[i + 1] << " " << cleanMap[i + 2];
+    });
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(checked, 10000);
+    EXPECT_TRUE(scene == clean) << "the picture differs";
 }
 
 INSTANTIATE_TEST_SUITE_P(MapSizes, ShadowBlurRegion, ::testing::Values(1, 2));
