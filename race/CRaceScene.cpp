@@ -105,6 +105,10 @@ void addCasters(scene::ISceneNode* node, const core::matrix4& lightViewProjectio
 const s32 kBlurReach = 2;
 const s32 kTermReach = 2;
 
+// Where the shadows have faded out entirely, in world units from the camera: the shadow term's
+// kFadeEnd (data/shaders/shadow/shadow.glsl). Beyond it the term does not read the map.
+const f32 kShadowFadeEnd = 110.0f;
+
 } // namespace
 
 // What one scene pass draws: items (the active ones) or none, and the look of the ground, the
@@ -285,8 +289,8 @@ void CRace::drawShadowMap()
     driver->setRenderTarget(nullptr, true, true, video::SColor(0));
 }
 
-// Where the ground `view` sees lands on the map seen through `lightViewProjection`; empty without
-// a ground or a camera.
+// Where the ground `view` sees, as far as its shadows reach, lands on the map seen through
+// `lightViewProjection`; empty without a ground or a camera.
 SLightArea CRace::areaOfGroundInView(const core::matrix4& lightViewProjection, scene::ICameraSceneNode* view)
 {
     core::aabbox3df ground;
@@ -305,7 +309,9 @@ SLightArea CRace::areaOfGroundInView(const core::matrix4& lightViewProjection, s
     }
     if (!anyGround || !view)
         return SLightArea();
-    return areaOfGroundSeen(lightViewProjection, view, ground.MinEdge.Y, ground.MaxEdge.Y)
+    // Shadows that do not fade ("NormalFixed") reach as far as the camera sees.
+    const f32 reach = gameData->getShadowType() == 1 ? FLT_MAX : kShadowFadeEnd;
+    return areaOfGroundSeen(lightViewProjection, view, ground.MinEdge.Y, ground.MaxEdge.Y, reach)
         .cut(areaOfBox(lightViewProjection, ground));
 }
 

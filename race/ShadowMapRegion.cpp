@@ -84,7 +84,7 @@ bool clipToHeights(core::vector3df& a, core::vector3df& b, f32 low, f32 high)
 } // namespace
 
 SLightArea areaOfGroundSeen(const core::matrix4& lightViewProjection, scene::ICameraSceneNode* camera,
-                            f32 low, f32 high)
+                            f32 low, f32 high, f32 reach)
 {
     // The camera's view as the camera itself builds it when it is drawn this frame.
     const core::vector3df eye = camera->getAbsolutePosition();
@@ -100,9 +100,10 @@ SLightArea areaOfGroundSeen(const core::matrix4& lightViewProjection, scene::ICa
     const f32 tanHigh = std::tan(camera->getFOV() / 2.0f);
     const f32 tanWide = tanHigh * camera->getAspectRatio();
 
-    // The eight corners of the view, near face first.
+    // The eight corners of the view, near face first. Every point within `reach` of the eye lies
+    // on the near side of a far face that far away.
     core::vector3df corners[8];
-    const f32 distances[2] = {camera->getNearValue(), camera->getFarValue()};
+    const f32 distances[2] = {camera->getNearValue(), std::max(camera->getNearValue(), std::min(camera->getFarValue(), reach))};
     for (int face = 0; face < 2; ++face) {
         const f32 d = distances[face];
         for (int k = 0; k < 4; ++k) {

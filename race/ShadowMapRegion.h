@@ -2,6 +2,7 @@
 // The part of the shadow map a frame needs: the blurs are the dearest passes of a frame on a
 // software renderer, and most of the map is either empty or never read. Areas are in the light
 // camera's normalised device coordinates (-1 to 1 across the map; y up, as the map's rows).
+#include <cfloat>
 #include <irrlicht.h>
 
 struct SLightArea {
@@ -20,10 +21,10 @@ SLightArea areaOfPoints(const irr::core::matrix4& lightViewProjection, const irr
                         int count);
 SLightArea areaOfBox(const irr::core::matrix4& lightViewProjection, const irr::core::aabbox3df& box);
 
-// Where the ground that `camera` can see lands on the map: the camera's view clipped to the
-// heights between `low` and `high`, where all of the ground lies.
+// Where the ground that `camera` can see, no further than `reach` from it, lands on the map: the
+// camera's view clipped to the heights between `low` and `high`, where all of the ground lies.
 SLightArea areaOfGroundSeen(const irr::core::matrix4& lightViewProjection, irr::scene::ICameraSceneNode* camera,
-                            irr::f32 low, irr::f32 high);
+                            irr::f32 low, irr::f32 high, irr::f32 reach = FLT_MAX);
 
 // The texels of a map `side` texels square that `area` touches, widened by `margin` texels each
 // way and kept on the map; x and y run along the map's rows and columns from its first texel.

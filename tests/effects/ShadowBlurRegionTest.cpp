@@ -6,7 +6,12 @@
 
 #include <GL/gl.h>
 
+#include <cfloat>
 #include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "CRaceSceneFixture.h"
@@ -23,10 +28,15 @@ namespace {
 const f32 kRocks[][2] = {{-18.0f, -110.0f}, {-28.0f, -100.0f}, {-43.0f, -85.0f},
                          {20.0f, -100.0f},  {0.0f, -8.0f},     {0.0f, -140.0f}};
 
-// "missions/rocks/": the flat mission with the rocks added.
-void writeRockMission(const std::string& root)
+// "missions/rocks/": the flat mission with the rocks added, with shadows that fade out with the
+// distance to the camera or not ("NormalFixed", as the flat mission).
+void writeRockMission(const std::string& root, bool fading)
 {
     std::string mission = CRaceSceneFixture::flatMission();
+    if (fading) {
+        const std::string fixed = "\"NormalFixed\"";
+        mission.replace(mission.find(fixed), fixed.size(), "\"Normal\"");
+    }
     std::string rocks;
     for (const auto& r : kRocks) {
         rocks += "<StaticObject Name=\"Rock" + std::to_string(rocks.size()) +
@@ -41,13 +51,34 @@ void writeRockMission(const std::string& root)
     CRaceSceneFixture::writeMission(root, "rocks", mission);
 }
 
-class ShadowBlurRegion : public CRaceSceneFixture, public ::testing::WithParamInterface<s32> {
+// Where the shadow term has faded the shadows out entirely, as its shader says.
+f32 shadowFadeEnd()
+{
+    std::ifstream in("data/shaders/shadow/shadow.glsl");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch found;
+    const std::string shader = text.str();
+    if (!std::regex_search(shader, found, std::regex("const float kFadeEnd = ([0-9.]+);"))) {
+        ADD_FAILURE() << "no kFadeEnd in the shadow term's shader";
+        return 0.0f;
+    }
+    return std::stof(found[1]);
+}
+
+// Map size (shadows 1 or 2), and whether the shadows fade out.
+class ShadowBlurRegion : public CRaceSceneFixture, public ::testing::WithParamInterface<std::tuple<s32, bool>> {
 protected:
     ShadowBlurRegion()
     {
-        writeRockMission(dir.path());
-        start("missions/rocks/", GetParam());
+        writeRockMission(dir.path(), std::get<1>(GetParam()));
+        start("missions/rocks/", std::get<0>(GetParam()));
+        if (std::get<1>(GetParam()))
+            reach = shadowFadeEnd();
     }
+
+    // How far from the camera the shadow term reads the map.
+    f32 reach = FLT_MAX;
 
     std::vector<float> readShadowMap()
     {
@@ -70,10 +101,11 @@ protected:
         const core::matrix4 lightViewProjection = light->getProjectionMatrix() * light->getViewMatrix();
         const core::vector3df centre = light->getTarget();
         const f32 step = 2.0f * light->getPosition().Y * std::tan(light->getFOV() / 2.0f) / side / 2.0f;
+        const core::vector3df eye = engine->getSceneManager()->getActiveCamera()->getAbsolutePosition();
         for (f32 z = centre.Z - 125.0f; z <= centre.Z + 125.0f; z += step) {
             for (f32 x = centre.X - 125.0f; x <= centre.X + 125.0f; x += step) {
                 s32 px = 0, py = 0;
-                if (!groundPixel(scene, x, z, 0, px, py))
+                if (!groundPixel(scene, x, z, 0, px, py) || eye.getDistanceFrom(core::vector3df(x, 0.0f, z)) > reach)
                     continue;
                 f32 clip[4];
                 lightViewProjection.transformVect(clip, core::vector3df(x, 0.0f, z));
@@ -196,6 +228,6 @@ TEST_P(ShadowBlurRegion, NothingAnEarlierFrameLeftInTheMapIsRead)
     EXPECT_TRUE(scene == clean) << "the picture differs";
 }
 
-INSTANTIATE_TEST_SUITE_P(MapSizes, ShadowBlurRegion, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(MapSizesAndFades, ShadowBlurRegion, ::testing::Combine(::testing::Values(1, 2), ::testing::Bool()));
 
 } // namespace

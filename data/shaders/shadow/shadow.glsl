@@ -30,7 +30,8 @@ void main_v()
 // How dark a shadow is: the sky still lights what the sun does not reach.
 const float kShadowLight = 0.45;
 // Shadows fade out from this distance to the player's camera to the next one, so the edge of
-// the shadow map never shows.
+// the shadow map never shows. The game clears and blurs the map only as far as kFadeEnd reaches
+// (kShadowFadeEnd in race/CRaceScene.cpp).
 const float kFadeStart = 70.0;
 const float kFadeEnd = 110.0;
 
