@@ -1,6 +1,7 @@
 #pragma once
 #include <irrlicht.h>
 #include <string>
+#include <vector>
 
 #include "race/CRaceCanvas.h"
 
@@ -111,14 +112,15 @@ private:
     void showSky(bool visible);
     void showForPass(const SPassLook& look);
     void drawShadowMap();
-    SLightArea areaOfGroundInView(const irr::core::matrix4& lightViewProjection, irr::scene::ICameraSceneNode* view);
+    void groundInView(const irr::core::matrix4& lightViewProjection, irr::scene::ICameraSceneNode* view,
+                      std::vector<irr::core::vector2df>& seen, SLightArea& ground);
     void drawGroundDepth();
     void setGroundDepth(bool lay);
     void setGroundBlend();
     bool bloomReady();
     void drawBloom();
-    void screenPass(irr::s32 material, irr::video::ITexture* source, irr::video::ITexture* target,
-                    bool bilinear, irr::video::SColor colour);
+    void screenPass(irr::s32 material, irr::video::ITexture* source, irr::video::ITexture* target, bool bilinear,
+                    irr::video::SColor colour, const std::vector<irr::core::rectf>* regions = nullptr);
 
     CGameEngine* engine;
     SGameSettings* settings;

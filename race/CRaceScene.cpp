@@ -87,15 +87,15 @@ const f32 kMultiplyBlend = video::pack_textureBlendFunc(video::EBF_DST_COLOR, vi
                                                         video::EMFN_MODULATE_1X, video::EAS_TEXTURE);
 
 
-// Where everything visible under `node` that the light camera draws lands on its map.
-void addCasters(scene::ISceneNode* node, const core::matrix4& lightViewProjection, SLightArea& area)
+// Where each thing visible under `node` that the light camera draws lands on its map.
+void addCasters(scene::ISceneNode* node, const core::matrix4& lightViewProjection, std::vector<SLightArea>& areas)
 {
     for (scene::ISceneNode* child : node->getChildren()) {
         if (!child->isVisible())
             continue;
         if (child->getType() != scene::ESNT_CAMERA && child->getMaterialCount() > 0)
-            area.add(areaOfBox(lightViewProjection, child->getTransformedBoundingBox()));
-        addCasters(child, lightViewProjection, area);
+            areas.push_back(areaOfBox(lightViewProjection, child->getTransformedBoundingBox()));
+        addCasters(child, lightViewProjection, areas);
     }
 }
 
@@ -108,6 +108,9 @@ const s32 kTermReach = 2;
 // Where the shadows have faded out entirely, in world units from the camera: the shadow term's
 // kFadeEnd (data/shaders/shadow/shadow.glsl). Beyond it the term does not read the map.
 const f32 kShadowFadeEnd = 110.0f;
+
+// The shadow map's rows are blurred in this many bands, each as wide as it needs.
+const u32 kBands = 32;
 
 } // namespace
 
@@ -248,9 +251,12 @@ void CRace::drawShadowMap()
     if (view)
         view->updateAbsolutePosition();
     const core::matrix4 lightViewProjection = light->getProjectionMatrix() * light->getViewMatrix();
-    const SLightArea seen = areaOfGroundInView(lightViewProjection, view);
+    std::vector<core::vector2df> seen;
+    SLightArea ground;
+    groundInView(lightViewProjection, view, seen, ground);
+    const SLightArea seenArea = areaOf(seen).cut(ground);
     setRenderTargetClearedIn(driver, targets[0], video::SColor(0xFFFFFFFF),
-                             seen.empty() ? core::recti() : texelsOf(seen, size.Width, kTermReach + kBlurReach));
+                             seenArea.empty() ? core::recti() : texelsOf(seenArea, size.Width, kTermReach + kBlurReach));
     showForPass({true, kHidden, m[ESM_DEPTH], m[ESM_DEPTH_ALPHA], m[ESM_DEPTH]});
     sceneManager->setActiveCamera(light);
     video::SOverrideMaterial& override = driver->getOverrideMaterial();
@@ -260,59 +266,62 @@ void CRace::drawShadowMap()
     sceneManager->drawAll();
     sceneManager->setActiveCamera(view);
 
-    // Only the texels the ground's shadow term can read this frame, and only where casters were
-    // drawn, are blurred: elsewhere the map either stays as it was cleared, empty, which is what
-    // the blurs would make of it, or is never read. The first blur fills the rows the second
-    // one reads besides its own.
-    SLightArea casters;
+    // Only the texels the ground's shadow term can read this frame, and only near casters, are
+    // blurred, band by band of rows: elsewhere the map either stays as it was cleared, empty,
+    // which is what the blurs would make of it, or is never read. The first blur fills the rows
+    // the second one reads besides its own.
+    std::vector<SLightArea> casters;
     addCasters(sceneManager->getRootSceneNode(), lightViewProjection, casters);
-    core::recti texels = texelsOf(seen, size.Width, kTermReach);
-    texels.clipAgainst(texelsOf(casters, size.Width, kBlurReach));
-    if (seen.empty() || !texels.isValid() || texels.getArea() == 0) {
+    const std::vector<core::recti> bands =
+        seenArea.empty() ? std::vector<core::recti>()
+                         : bandsOf(seen, kTermReach, casters, kBlurReach, ground, size.Width, size.Width / kBands);
+    if (bands.empty()) {
         driver->setRenderTarget(nullptr, true, true, video::SColor(0));
         return;
     }
     const f32 w = static_cast<f32>(size.Width), h = static_cast<f32>(size.Height);
-    auto region = [&](const core::recti& r) {
-        return core::rectf(r.UpperLeftCorner.X / w, r.UpperLeftCorner.Y / h, r.LowerRightCorner.X / w,
-                           r.LowerRightCorner.Y / h);
-    };
-    core::recti rows = texels;
-    rows.UpperLeftCorner.Y = std::max(0, rows.UpperLeftCorner.Y - 1);
-    rows.LowerRightCorner.Y = std::min(static_cast<s32>(size.Height), rows.LowerRightCorner.Y + 1);
+    std::vector<core::rectf> blurred, rows;
+    for (const core::recti& band : bands) {
+        blurred.emplace_back(band.UpperLeftCorner.X / w, band.UpperLeftCorner.Y / h, band.LowerRightCorner.X / w,
+                             band.LowerRightCorner.Y / h);
+        const s32 top = std::max(0, band.UpperLeftCorner.Y - 1);
+        const s32 bottom = std::min(static_cast<s32>(size.Height), band.LowerRightCorner.Y + 1);
+        rows.emplace_back(band.UpperLeftCorner.X / w, top / h, band.LowerRightCorner.X / w, bottom / h);
+    }
     driver->setRenderTarget(nullptr, false, false, video::SColor(0));
-    shaders->setScreenRegion(region(rows));
-    screenPass(m[ESM_SHADOW_BLUR_H], targets[0], targets[1], false, video::SColor(0xFFFFFFFF));
-    shaders->setScreenRegion(region(texels));
-    screenPass(m[ESM_SHADOW_BLUR_V], targets[1], targets[0], false, video::SColor(0xFFFFFFFF));
-    shaders->setScreenRegion(core::rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    screenPass(m[ESM_SHADOW_BLUR_H], targets[0], targets[1], false, video::SColor(0xFFFFFFFF), &rows);
+    screenPass(m[ESM_SHADOW_BLUR_V], targets[1], targets[0], false, video::SColor(0xFFFFFFFF), &blurred);
     driver->setRenderTarget(nullptr, true, true, video::SColor(0));
 }
 
 // Where the ground `view` sees, as far as its shadows reach, lands on the map seen through
-// `lightViewProjection`; empty without a ground or a camera.
-SLightArea CRace::areaOfGroundInView(const core::matrix4& lightViewProjection, scene::ICameraSceneNode* view)
+// `lightViewProjection`: the outline of the view (`seen`, no point without a camera or a ground),
+// and the rectangle round the ground itself (`ground`).
+void CRace::groundInView(const core::matrix4& lightViewProjection, scene::ICameraSceneNode* view,
+                         std::vector<core::vector2df>& seen, SLightArea& ground)
 {
-    core::aabbox3df ground;
+    core::aabbox3df box;
     bool anyGround = false;
     for (int i = 0; i < entities->getStaticObjectCount(); ++i) {
         CStaticObjectEntity* object = entities->getStaticObject(i);
         scene::ISceneNode* node = object ? object->getNode() : nullptr;
         if (!node || !isGround(object))
             continue;
-        const core::aabbox3df box = node->getTransformedBoundingBox();
+        const core::aabbox3df b = node->getTransformedBoundingBox();
         if (anyGround)
-            ground.addInternalBox(box);
+            box.addInternalBox(b);
         else
-            ground = box;
+            box = b;
         anyGround = true;
     }
+    seen.clear();
+    ground = SLightArea();
     if (!anyGround || !view)
-        return SLightArea();
+        return;
     // Shadows that do not fade ("NormalFixed") reach as far as the camera sees.
     const f32 reach = gameData->getShadowType() == 1 ? FLT_MAX : kShadowFadeEnd;
-    return areaOfGroundSeen(lightViewProjection, view, ground.MinEdge.Y, ground.MaxEdge.Y, reach)
-        .cut(areaOfBox(lightViewProjection, ground));
+    seen = outlineOfGroundSeen(lightViewProjection, view, box.MinEdge.Y, box.MaxEdge.Y, reach);
+    ground = areaOfBox(lightViewProjection, box);
 }
 
 // The ground alone lays the depth, under the sky; the ground's later passes draw exactly on it.
@@ -393,10 +402,11 @@ void CRace::drawBloom()
     material.setTexture(1, nullptr);
 }
 
-// `source` drawn with `material` over the whole of `target`, which is not cleared; then back to
-// the back buffer. A pass without its material, source or target is left out.
+// `source` drawn with `material` over the whole of `target`, or over each of `regions` (fractions
+// of the target from its first texel), which is not cleared; then back to the back buffer. A pass
+// without its material, source or target is left out.
 void CRace::screenPass(s32 material, video::ITexture* source, video::ITexture* target, bool bilinear,
-                       video::SColor colour)
+                       video::SColor colour, const std::vector<core::rectf>* regions)
 {
     if (material < 0 || !source || !target)
         return;
@@ -408,6 +418,14 @@ void CRace::screenPass(s32 material, video::ITexture* source, video::ITexture* t
     look.MaterialType = static_cast<video::E_MATERIAL_TYPE>(material);
     look.setTexture(0, source);
     shaders->setScreenTextureSize(source->getSize().Width, source->getSize().Height);
-    quad->drawQuad();
+    if (regions) {
+        for (const core::rectf& region : *regions) {
+            shaders->setScreenRegion(region);
+            quad->drawQuad();
+        }
+        shaders->setScreenRegion(core::rectf(0.0f, 0.0f, 1.0f, 1.0f));
+    } else {
+        quad->drawQuad();
+    }
     driver->setRenderTarget(nullptr, false, false, video::SColor(0));
 }

@@ -81,10 +81,60 @@ bool clipToHeights(core::vector3df& a, core::vector3df& b, f32 low, f32 high)
     return true;
 }
 
+// The corners of the smallest convex polygon holding `points`, in order round it.
+std::vector<core::vector2df> convexHull(std::vector<core::vector2df> points)
+{
+    std::sort(points.begin(), points.end(), [](const core::vector2df& a, const core::vector2df& b) {
+        return a.X < b.X || (a.X == b.X && a.Y < b.Y);
+    });
+    if (points.size() < 3)
+        return points;
+    auto turn = [](const core::vector2df& o, const core::vector2df& a, const core::vector2df& b) {
+        return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+    };
+    std::vector<core::vector2df> hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0.0f)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0.0f)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    return hull;
+}
+
+// How far the polygon `outline` (corners in order; one or two make a point or a segment) reaches
+// along x between the heights y0 and y1; false when it lies wholly above or below them.
+bool spanBetween(const std::vector<core::vector2df>& outline, f32 y0, f32 y1, f32& x0, f32& x1)
+{
+    bool any = false;
+    auto add = [&](f32 x) {
+        x0 = any ? std::min(x0, x) : x;
+        x1 = any ? std::max(x1, x) : x;
+        any = true;
+    };
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const core::vector2df& a = outline[i];
+        const core::vector2df& b = outline[(i + 1) % outline.size()];
+        if (a.Y >= y0 && a.Y <= y1)
+            add(a.X);
+        for (const f32 y : {y0, y1}) {
+            if ((a.Y < y && b.Y > y) || (a.Y > y && b.Y < y))
+                add(a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y));
+        }
+    }
+    return any;
+}
+
 } // namespace
 
-SLightArea areaOfGroundSeen(const core::matrix4& lightViewProjection, scene::ICameraSceneNode* camera,
-                            f32 low, f32 high, f32 reach)
+std::vector<core::vector2df> outlineOfGroundSeen(const core::matrix4& lightViewProjection,
+                                                 scene::ICameraSceneNode* camera, f32 low, f32 high, f32 reach)
 {
     // The camera's view as the camera itself builds it when it is drawn this frame.
     const core::vector3df eye = camera->getAbsolutePosition();
@@ -124,7 +174,30 @@ SLightArea areaOfGroundSeen(const core::matrix4& lightViewProjection, scene::ICa
             ends[count++] = b;
         }
     }
-    return areaOfPoints(lightViewProjection, ends, count);
+    std::vector<core::vector2df> onMap;
+    for (int i = 0; i < count; ++i) {
+        f32 clip[4];
+        lightViewProjection.transformVect(clip, ends[i]);
+        // Near or behind the light's eye a point has no place on the map.
+        if (!(clip[3] > 1e-3f))
+            return {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+        onMap.emplace_back(clip[0] / clip[3], clip[1] / clip[3]);
+    }
+    return convexHull(onMap);
+}
+
+SLightArea areaOfGroundSeen(const core::matrix4& lightViewProjection, scene::ICameraSceneNode* camera,
+                            f32 low, f32 high, f32 reach)
+{
+    return areaOf(outlineOfGroundSeen(lightViewProjection, camera, low, high, reach));
+}
+
+SLightArea areaOf(const std::vector<core::vector2df>& outline)
+{
+    SLightArea area;
+    for (const core::vector2df& p : outline)
+        area.add(p.X, p.Y);
+    return area;
 }
 
 core::recti texelsOf(const SLightArea& area, u32 side, s32 margin)
@@ -139,4 +212,54 @@ core::recti texelsOf(const SLightArea& area, u32 side, s32 margin)
         return std::max(0, std::min(last, t));
     };
     return core::recti(texel(area.x0, false), texel(area.y0, false), texel(area.x1, true), texel(area.y1, true));
+}
+
+std::vector<core::recti> bandsOf(const std::vector<core::vector2df>& outline, s32 outlineMargin,
+                                 const std::vector<SLightArea>& casters, s32 casterMargin, const SLightArea& limit,
+                                 u32 side, s32 bandRows)
+{
+    std::vector<core::recti> bands;
+    const core::recti within = texelsOf(limit, side, outlineMargin);
+    std::vector<core::recti> near;
+    for (const SLightArea& caster : casters) {
+        core::recti t = texelsOf(caster, side, casterMargin);
+        t.clipAgainst(within);
+        if (t.isValid() && t.getArea() > 0)
+            near.push_back(t);
+    }
+    const s32 last = static_cast<s32>(side);
+    const f32 texel = 2.0f / static_cast<f32>(side); // one texel in the map's -1 to 1
+    for (s32 top = 0; top < last; top += bandRows) {
+        const s32 bottom = std::min(last, top + bandRows);
+        // How far the outline reaches across the band and `outlineMargin` rows either side of it,
+        // widened by as many texels.
+        f32 x0 = 0.0f, x1 = 0.0f;
+        if (!spanBetween(outline, (top - outlineMargin) * texel - 1.0f, (bottom + outlineMargin) * texel - 1.0f,
+                         x0, x1))
+            continue;
+        core::recti band = texelsOf({x0, (top * texel) - 1.0f, x1, (bottom * texel) - 1.0f}, side, outlineMargin);
+        band.UpperLeftCorner.Y = top;
+        band.LowerRightCorner.Y = bottom;
+        band.clipAgainst(within);
+        // From the first caster's texels to the last one's in the band.
+        s32 from = last, to = 0;
+        for (const core::recti& t : near) {
+            if (t.LowerRightCorner.Y > band.UpperLeftCorner.Y && t.UpperLeftCorner.Y < band.LowerRightCorner.Y) {
+                from = std::min(from, t.UpperLeftCorner.X);
+                to = std::max(to, t.LowerRightCorner.X);
+            }
+        }
+        band.UpperLeftCorner.X = std::max(band.UpperLeftCorner.X, from);
+        band.LowerRightCorner.X = std::min(band.LowerRightCorner.X, to);
+        if (!band.isValid() || band.getArea() == 0)
+            continue;
+        core::recti* previous = bands.empty() ? nullptr : &bands.back();
+        if (previous && previous->LowerRightCorner.Y == band.UpperLeftCorner.Y &&
+            previous->UpperLeftCorner.X == band.UpperLeftCorner.X &&
+            previous->LowerRightCorner.X == band.LowerRightCorner.X)
+            previous->LowerRightCorner.Y = band.LowerRightCorner.Y;
+        else
+            bands.push_back(band);
+    }
+    return bands;
 }

@@ -4,6 +4,7 @@
 // camera's normalised device coordinates (-1 to 1 across the map; y up, as the map's rows).
 #include <cfloat>
 #include <irrlicht.h>
+#include <vector>
 
 struct SLightArea {
     irr::f32 x0 = 1.0f, y0 = 1.0f, x1 = -1.0f, y1 = -1.0f; // empty until a point is added
@@ -22,10 +23,25 @@ SLightArea areaOfPoints(const irr::core::matrix4& lightViewProjection, const irr
 SLightArea areaOfBox(const irr::core::matrix4& lightViewProjection, const irr::core::aabbox3df& box);
 
 // Where the ground that `camera` can see, no further than `reach` from it, lands on the map: the
-// camera's view clipped to the heights between `low` and `high`, where all of the ground lies.
+// convex outline of the camera's view clipped to the heights between `low` and `high`, where all
+// of the ground lies (the map's whole square when part of it lies at or behind the light's eye;
+// no point when nothing of it lies between those heights).
+std::vector<irr::core::vector2df> outlineOfGroundSeen(const irr::core::matrix4& lightViewProjection,
+                                                     irr::scene::ICameraSceneNode* camera, irr::f32 low,
+                                                     irr::f32 high, irr::f32 reach = FLT_MAX);
+// The rectangle round that outline.
 SLightArea areaOfGroundSeen(const irr::core::matrix4& lightViewProjection, irr::scene::ICameraSceneNode* camera,
                             irr::f32 low, irr::f32 high, irr::f32 reach = FLT_MAX);
+SLightArea areaOf(const std::vector<irr::core::vector2df>& outline);
 
 // The texels of a map `side` texels square that `area` touches, widened by `margin` texels each
 // way and kept on the map; x and y run along the map's rows and columns from its first texel.
 irr::core::recti texelsOf(const SLightArea& area, irr::u32 side, irr::s32 margin);
+
+// The texels of a map `side` texels square that lie within `outlineMargin` texels of `outline`, within
+// `casterMargin` texels of one of `casters` and inside `limit`, as bands of `bandRows` rows: in each
+// band, one rectangle from the first such texel to the last (a band without any has none); bands
+// of the same width one after the other make one rectangle.
+std::vector<irr::core::recti> bandsOf(const std::vector<irr::core::vector2df>& outline, irr::s32 outlineMargin,
+                                      const std::vector<SLightArea>& casters, irr::s32 casterMargin,
+                                      const SLightArea& limit, irr::u32 side, irr::s32 bandRows);

@@ -1,5 +1,6 @@
-// The part of the shadow map a frame blurs: every ground point the player's camera can see lands
-// inside it, whatever way the camera looks, and it is much less than the whole map behind a car.
+// The part of the shadow map a frame clears and blurs: every ground point the player's camera can
+// see lands inside it, whatever way the camera looks, it is much less than the whole map behind a
+// car, and its bands of rows hold every texel near both the view and a caster, and little else.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,3 +140,86 @@ TEST(ShadowMapRegion, AnAreaCoversEveryTexelItTouchesWidenedAndKeptOnTheMap)
 }
 
 } // namespace
+
+// Whether texel (x, y) of a map `side` texels square lies within `margin` texels of `area`.
+bool nearArea(const SLightArea& area, s32 x, s32 y, u32 side, s32 margin)
+{
+    const core::recti t = texelsOf(area, side, margin);
+    return x >= t.UpperLeftCorner.X && x < t.LowerRightCorner.X && y >= t.UpperLeftCorner.Y && y < t.LowerRightCorner.Y;
+}
+
+// Whether the texel's square, widened by `margin` texels, meets the convex polygon `outline`
+// (sampled: the square's corners, its middle and the polygon's corners).
+bool nearOutline(const std::vector<core::vector2df>& outline, s32 x, s32 y, u32 side, s32 margin)
+{
+    const f32 texel = 2.0f / static_cast<f32>(side);
+    const f32 x0 = (x - margin) * texel - 1.0f, x1 = (x + 1 + margin) * texel - 1.0f;
+    const f32 y0 = (y - margin) * texel - 1.0f, y1 = (y + 1 + margin) * texel - 1.0f;
+    for (const core::vector2df& p : outline) {
+        if (p.X >= x0 && p.X <= x1 && p.Y >= y0 && p.Y <= y1)
+            return true;
+    }
+    if (outline.size() < 3)
+        return false;
+    for (const core::vector2df& q : {core::vector2df(x0, y0), core::vector2df(x1, y0), core::vector2df(x0, y1),
+                                     core::vector2df(x1, y1), core::vector2df((x0 + x1) / 2, (y0 + y1) / 2)}) {
+        bool inside = true;
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const core::vector2df& a = outline[i];
+            const core::vector2df& b = outline[(i + 1) % outline.size()];
+            inside = inside && (b.X - a.X) * (q.Y - a.Y) - (b.Y - a.Y) * (q.X - a.X) >= 0.0f;
+        }
+        if (inside)
+            return true;
+    }
+    return false;
+}
+
+struct SBandCase {
+    const char* name;
+    std::vector<core::vector2df> outline; // counter-clockwise
+    std::vector<SLightArea> casters;
+    f32 most; // the largest share of the map the bands may take
+};
+
+TEST(ShadowMapRegion, BandsHoldEveryTexelNearTheOutlineAndACasterAndLittleElse)
+{
+    const u32 side = 256;
+    const s32 margin = 2;
+    const SBandCase cases[] = {
+        {"a wedge from the car to the map's far edge", {{0.0f, -0.2f}, {0.9f, 1.0f}, {-0.9f, 1.0f}},
+         {{-0.5f, 0.3f, -0.45f, 0.35f}, {0.1f, 0.8f, 0.2f, 0.95f}, {-0.05f, -0.25f, 0.05f, -0.15f}}, 0.1f},
+        {"the wedge, casters everywhere", {{0.0f, -0.2f}, {0.9f, 1.0f}, {-0.9f, 1.0f}}, {SLightArea::whole()}, 0.4f},
+        {"the whole map, casters everywhere", {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}},
+         {SLightArea::whole()}, 1.0f},
+        {"a thin slanted sliver", {{-0.8f, -0.8f}, {0.81f, 0.8f}, {0.8f, 0.81f}}, {SLightArea::whole()}, 0.15f},
+        {"a single point", {{0.3f, 0.3f}}, {{0.25f, 0.25f, 0.35f, 0.35f}}, 0.01f},
+        {"no caster in view", {{0.0f, -0.2f}, {0.9f, 1.0f}, {-0.9f, 1.0f}}, {{-0.9f, -0.9f, -0.8f, -0.8f}}, 0.0f},
+    };
+    for (const SBandCase& c : cases) {
+        const std::vector<core::recti> bands =
+            bandsOf(c.outline, margin, c.casters, margin, SLightArea::whole(), side, 8);
+        s32 needed = 0, covered = 0;
+        for (s32 y = 0; y < static_cast<s32>(side); ++y) {
+            for (s32 x = 0; x < static_cast<s32>(side); ++x) {
+                bool inBand = false;
+                for (const core::recti& b : bands)
+                    inBand = inBand || b.isPointInside(core::vector2di(x, y));
+                covered += inBand ? 1 : 0;
+                bool nearCaster = false;
+                for (const SLightArea& a : c.casters)
+                    nearCaster = nearCaster || nearArea(a, x, y, side, margin);
+                if (nearCaster && nearOutline(c.outline, x, y, side, margin)) {
+                    ++needed;
+                    EXPECT_TRUE(inBand) << c.name << ": texel " << x << ", " << y;
+                    if (!inBand)
+                        return;
+                }
+            }
+        }
+        EXPECT_LE(covered, c.most * side * side) << c.name;
+        if (needed == 0) {
+            EXPECT_TRUE(bands.empty()) << c.name;
+        }
+    }
+}
