@@ -158,6 +158,8 @@ private:
     bool playerPutBack;
     // Physics steps taken so far in this frame.
     int stepsThisFrame;
+    // Each item's own material types, taken when the race is entered.
+    std::vector<std::vector<irr::video::E_MATERIAL_TYPE>> itemLooks;
 
     CRaceCanvas screen;
     CRaceCanvas* canvas;

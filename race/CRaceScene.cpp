@@ -117,7 +117,7 @@ const u32 kBands = 32;
 // What one scene pass draws: items (the active ones) or none, and the look of the ground, the
 // scenery (transparent scenery apart) and the cars.
 struct CRace::SPassLook {
-    bool items;
+    s32 items; // active items only; kAsItIs: with their own material types
     s32 ground;
     s32 scenery;
     s32 transparentScenery;
@@ -127,8 +127,14 @@ struct CRace::SPassLook {
 void CRace::prepareMaterials()
 {
     const s32 filtering = settings->filtering;
-    for (int i = 0; i < entities->getItemCount(); ++i)
-        prepareNode(entities->getItem(i)->getNode(), filtering);
+    // The items' own looks, which the shadow map's pass replaces with its depth material.
+    itemLooks.assign(entities->getItemCount(), {});
+    for (int i = 0; i < entities->getItemCount(); ++i) {
+        scene::ISceneNode* node = entities->getItem(i)->getNode();
+        prepareNode(node, filtering);
+        for (u32 k = 0; node && k < node->getMaterialCount(); ++k)
+            itemLooks[i].push_back(node->getMaterial(k).MaterialType);
+    }
     video::ITexture* shadowMap = shaders && settings->shadows > 0 ? shaders->shadowTargets[0] : nullptr;
     for (int i = 0; i < entities->getStaticObjectCount(); ++i) {
         CStaticObjectEntity* object = entities->getStaticObject(i);
@@ -178,15 +184,15 @@ void CRace::drawScene()
     // Without a shadow term in the picture the splatting must not multiply onto the clear colour.
     const bool shadowed = shadowMap && shadowTerm >= 0;
     if (shadowed) {
-        showForPass({false, shadowTerm, kHidden, kHidden, kHidden});
+        showForPass({kHidden, shadowTerm, kHidden, kHidden, kHidden});
         engine->getSceneManager()->drawAll();
         startDrawing(driver);
     }
-    showForPass({false, m[shadowed ? ESM_SPLATTING_BLEND : ESM_SPLATTING], kHidden, kHidden, kHidden});
+    showForPass({kHidden, m[shadowed ? ESM_SPLATTING_BLEND : ESM_SPLATTING], kHidden, kHidden, kHidden});
     setGroundBlend();
     engine->getSceneManager()->drawAll();
     startDrawing(driver);
-    showForPass({true, m[ESM_LIGHTING_BLEND], m[ESM_LIGHTING], m[ESM_LIGHTING_ALPHAREF], m[ESM_LIGHTING]});
+    showForPass({kAsItIs, m[ESM_LIGHTING_BLEND], m[ESM_LIGHTING], m[ESM_LIGHTING_ALPHAREF], m[ESM_LIGHTING]});
     setGroundBlend();
     engine->getSceneManager()->drawAll();
 
@@ -204,8 +210,19 @@ void CRace::showForPass(const SPassLook& look)
 {
     for (int i = 0; i < entities->getItemCount(); ++i) {
         CItemEntity* item = entities->getItem(i);
-        if (scene::ISceneNode* node = item ? item->getNode() : nullptr)
-            node->setVisible(look.items && item->isActive());
+        scene::ISceneNode* node = item ? item->getNode() : nullptr;
+        if (!node)
+            continue;
+        const bool shown = look.items != kHidden && item->isActive();
+        node->setVisible(shown);
+        const std::vector<video::E_MATERIAL_TYPE>* own =
+            static_cast<size_t>(i) < itemLooks.size() ? &itemLooks[i] : nullptr;
+        for (u32 k = 0; shown && k < node->getMaterialCount(); ++k) {
+            if (look.items != kAsItIs)
+                node->getMaterial(k).MaterialType = static_cast<video::E_MATERIAL_TYPE>(look.items);
+            else if (own && k < own->size())
+                node->getMaterial(k).MaterialType = (*own)[k];
+        }
     }
     for (int i = 0; i < entities->getStaticObjectCount(); ++i) {
         CStaticObjectEntity* object = entities->getStaticObject(i);
@@ -257,7 +274,7 @@ void CRace::drawShadowMap()
     const SLightArea seenArea = areaOf(seen).cut(ground);
     setRenderTargetClearedIn(driver, targets[0], video::SColor(0xFFFFFFFF),
                              seenArea.empty() ? core::recti() : texelsOf(seenArea, size.Width, kTermReach + kBlurReach));
-    showForPass({true, kHidden, m[ESM_DEPTH], m[ESM_DEPTH_ALPHA], m[ESM_DEPTH]});
+    showForPass({m[ESM_DEPTH], kHidden, m[ESM_DEPTH], m[ESM_DEPTH_ALPHA], m[ESM_DEPTH]});
     sceneManager->setActiveCamera(light);
     video::SOverrideMaterial& override = driver->getOverrideMaterial();
     override.Material.ZWriteEnable = true;
@@ -327,7 +344,7 @@ void CRace::groundInView(const core::matrix4& lightViewProjection, scene::ICamer
 // The ground alone lays the depth, under the sky; the ground's later passes draw exactly on it.
 void CRace::drawGroundDepth()
 {
-    showForPass({false, kAsItIs, kHidden, kHidden, kHidden});
+    showForPass({kHidden, kAsItIs, kHidden, kHidden, kHidden});
     setGroundDepth(true);
     showSky(true);
     engine->getSceneManager()->drawAll();

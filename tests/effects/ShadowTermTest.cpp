@@ -16,6 +16,8 @@
 #include "core/CGameEngine.h"
 #include "effects/CShaderManager.h"
 #include "race/CRace.h"
+#include "world/CEntityManager.h"
+#include "world/CItemEntity.h"
 
 using namespace irr;
 
@@ -214,6 +216,42 @@ TEST_P(ShadowTerm, TwoDrawsOfTheSameFrameAreTheSame)
     EXPECT_TRUE(finished[0] == finished[1]);
 }
 
+// Items cast shadows as the cars do: the map holds an item's depth seen from the light, not the
+// colours of its texture. Read from the map as the depth pass leaves it (the blurs taken away).
+TEST_P(ShadowTerm, AnItemLiesInTheMapAsItsDepth)
+{
+    ASSERT_TRUE(loaded);
+    shaders->materials[ESM_SHADOW_BLUR_H] = -1;
+    shaders->materials[ESM_SHADOW_BLUR_V] = -1;
+    std::vector<video::E_MATERIAL_TYPE> looks;
+    for (int i = 0; i < entities.getItemCount(); ++i)
+        looks.push_back(entities.getItem(i)->getNode()->getMaterial(0).MaterialType);
+    drawScene();
+    const std::vector<float> map = readShadowMap();
+    scene::ICameraSceneNode* light = shaders->getLightCamera();
+    const f32 nearest = light->getNearValue(), range = light->getFarValue() - nearest;
+    const s32 side = static_cast<s32>(shaders->shadowTargets[0]->getSize().Width);
+    int checked = 0;
+    for (int i = 0; i < entities.getItemCount(); ++i) {
+        const core::aabbox3df box = entities.getItem(i)->getNode()->getTransformedBoundingBox();
+        const core::vector2df at = onMap({box.getCenter().X, box.getCenter().Z});
+        if (!(at.X > 0.0f && at.X < 1.0f && at.Y > 0.0f && at.Y < 1.0f))
+            continue; // too far from the car
+        ++checked;
+        const float* texel = &map[(static_cast<s32>(at.Y * side) * side + static_cast<s32>(at.X * side)) * 4];
+        // Somewhere between the item's top and its bottom, as far as the light is concerned.
+        const f32 top = (light->getPosition().Y - box.MaxEdge.Y - nearest) / range;
+        const f32 bottom = (light->getPosition().Y - box.MinEdge.Y - nearest) / range;
+        EXPECT_LT(texel[2], 0.5f) << "item " << i << " not covering its texel";
+        EXPECT_GE(texel[0], top - 1e-4f) << "item " << i;
+        EXPECT_LE(texel[0], bottom + 1e-4f) << "item " << i;
+    }
+    EXPECT_GT(checked, 0);
+    // The items keep their own look in the picture.
+    for (int i = 0; i < entities.getItemCount(); ++i)
+        EXPECT_EQ(entities.getItem(i)->getNode()->getMaterial(0).MaterialType, looks[i]) << "item " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(MapSizes, ShadowTerm, ::testing::Values(1, 2));
 
 // The light camera, 300 units above the car with a field of view of pi/4 and the screen's aspect
@@ -337,8 +375,7 @@ TEST_P(SteepCaster, AFaceSeenEdgeOnKeepsTheSpreadOfAShallowCaster)
     scene::ICameraSceneNode* light = shaders->getLightCamera();
     const f32 depthRange = light->getFarValue() - light->getNearValue();
     const s32 side = static_cast<s32>(shaders->shadowTargets[0]->getSize().Width);
-    // The texels round the sliver (the items, drawn into the map with their own colours, lie
-    // elsewhere).
+    // The texels round the sliver (the items lie elsewhere).
     const core::vector2df at = onMap({light->getPosition().X + kSliverOut, light->getPosition().Z});
     int casters = 0;
     float widest = 0.0f;
