@@ -261,8 +261,9 @@ void CRace::drawShadowMap()
     }
     scene::ICameraSceneNode* view = sceneManager->getActiveCamera();
     // This frame's matrices of the light, and where the ground in view lands on the map: only
-    // the texels the ground's shadow term and the blurs read this frame are cleared (a map the
-    // size of the screen's pixels many times over costs as much to clear as to draw).
+    // the texels the ground's shadow term and the blurs read this frame are cleared (the map
+    // holds several times the screen's pixels; clearing all of it cost as much as drawing the
+    // casters).
     light->updateAbsolutePosition();
     light->render();
     if (view)
