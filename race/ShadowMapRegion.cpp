@@ -18,29 +18,35 @@ void SLightArea::add(f32 x, f32 y)
     y1 = std::max(y1, y);
 }
 
-void SLightArea::add(const SLightArea& other)
-{
-    if (other.empty())
-        return;
-    add(other.x0, other.y0);
-    add(other.x1, other.y1);
-}
-
 SLightArea SLightArea::cut(const SLightArea& other) const
 {
     return {std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1), std::min(y1, other.y1)};
 }
 
+namespace {
+
+// Where `point` lands on the map; false when it lies near or behind the light's eye, where it has
+// no place on the map.
+bool onMap(const core::matrix4& lightViewProjection, const core::vector3df& point, core::vector2df& at)
+{
+    f32 clip[4];
+    lightViewProjection.transformVect(clip, point);
+    if (!(clip[3] > 1e-3f))
+        return false;
+    at.set(clip[0] / clip[3], clip[1] / clip[3]);
+    return true;
+}
+
+} // namespace
+
 SLightArea areaOfPoints(const core::matrix4& lightViewProjection, const core::vector3df* points, int count)
 {
     SLightArea area;
     for (int i = 0; i < count; ++i) {
-        f32 clip[4];
-        lightViewProjection.transformVect(clip, points[i]);
-        // Near or behind the light's eye a point has no place on the map.
-        if (!(clip[3] > 1e-3f))
+        core::vector2df at;
+        if (!onMap(lightViewProjection, points[i], at))
             return SLightArea::whole();
-        area.add(clip[0] / clip[3], clip[1] / clip[3]);
+        area.add(at.X, at.Y);
     }
     return area;
 }
@@ -174,22 +180,12 @@ std::vector<core::vector2df> outlineOfGroundSeen(const core::matrix4& lightViewP
             ends[count++] = b;
         }
     }
-    std::vector<core::vector2df> onMap;
+    std::vector<core::vector2df> points(count);
     for (int i = 0; i < count; ++i) {
-        f32 clip[4];
-        lightViewProjection.transformVect(clip, ends[i]);
-        // Near or behind the light's eye a point has no place on the map.
-        if (!(clip[3] > 1e-3f))
+        if (!onMap(lightViewProjection, ends[i], points[i]))
             return {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-        onMap.emplace_back(clip[0] / clip[3], clip[1] / clip[3]);
     }
-    return convexHull(onMap);
-}
-
-SLightArea areaOfGroundSeen(const core::matrix4& lightViewProjection, scene::ICameraSceneNode* camera,
-                            f32 low, f32 high, f32 reach)
-{
-    return areaOf(outlineOfGroundSeen(lightViewProjection, camera, low, high, reach));
+    return convexHull(points);
 }
 
 SLightArea areaOf(const std::vector<core::vector2df>& outline)

@@ -12,7 +12,6 @@ struct SLightArea {
     static SLightArea whole() { return {-1.0f, -1.0f, 1.0f, 1.0f}; }
     bool empty() const { return x0 > x1 || y0 > y1; }
     void add(irr::f32 x, irr::f32 y);
-    void add(const SLightArea& other);
     SLightArea cut(const SLightArea& other) const;
 };
 
@@ -29,9 +28,7 @@ SLightArea areaOfBox(const irr::core::matrix4& lightViewProjection, const irr::c
 std::vector<irr::core::vector2df> outlineOfGroundSeen(const irr::core::matrix4& lightViewProjection,
                                                      irr::scene::ICameraSceneNode* camera, irr::f32 low,
                                                      irr::f32 high, irr::f32 reach = FLT_MAX);
-// The rectangle round that outline.
-SLightArea areaOfGroundSeen(const irr::core::matrix4& lightViewProjection, irr::scene::ICameraSceneNode* camera,
-                            irr::f32 low, irr::f32 high, irr::f32 reach = FLT_MAX);
+// The rectangle round an outline.
 SLightArea areaOf(const std::vector<irr::core::vector2df>& outline);
 
 // The texels of a map `side` texels square that `area` touches, widened by `margin` texels each

@@ -129,6 +129,18 @@ void CRaceSceneFixture::read(video::ITexture* target, SPicture& picture)
     target->unlock();
 }
 
+std::vector<float> CRaceSceneFixture::readShadowMap()
+{
+    video::IVideoDriver* driver = engine->getVideoDriver();
+    video::ITexture* map = shaders->shadowTargets[0];
+    const u32 side = map->getSize().Width;
+    std::vector<float> texels(side * side * 4);
+    driver->setRenderTarget(map, false, false, video::SColor(0));
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_FLOAT, texels.data());
+    driver->setRenderTarget(nullptr, false, false, video::SColor(0));
+    return texels;
+}
+
 bool CRaceSceneFixture::groundPixel(const SPicture& picture, f32 x, f32 z, s32 margin, s32& px, s32& py)
 {
     const core::position2d<s32> at =

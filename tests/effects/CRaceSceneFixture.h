@@ -45,6 +45,8 @@ protected:
     // One frame's scene alone.
     SPicture drawScene();
     static void read(irr::video::ITexture* target, SPicture& picture);
+    // The first shadow map as the frame left it: four floats a texel, rows as the driver keeps them.
+    std::vector<float> readShadowMap();
 
     // The pixel of `picture` where the ground point (x, 0, z) lands on the screen; false when it
     // lies off the picture (less than `margin` pixels from its edge).

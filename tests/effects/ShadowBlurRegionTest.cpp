@@ -4,8 +4,6 @@
 // and near the map's far edge, at both map sizes.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <cfloat>
 #include <cmath>
 #include <fstream>
@@ -79,17 +77,6 @@ protected:
 
     // How far from the camera the shadow term reads the map.
     f32 reach = FLT_MAX;
-
-    std::vector<float> readShadowMap()
-    {
-        video::IVideoDriver* driver = engine->getVideoDriver();
-        const u32 side = shaders->shadowTargets[0]->getSize().Width;
-        std::vector<float> texels(side * side * 4);
-        driver->setRenderTarget(shaders->shadowTargets[0], false, false, video::SColor(0));
-        glReadPixels(0, 0, side, side, GL_RGBA, GL_FLOAT, texels.data());
-        driver->setRenderTarget(nullptr, false, false, video::SColor(0));
-        return texels;
-    }
 
     // Calls `visit(x, y, index of its first channel)` for every texel of the map that the shadow
     // term reads under the ground seen in `scene` (a texel can come more than once).

@@ -6,8 +6,6 @@
 // map sizes.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -123,19 +121,6 @@ protected:
         view->setPosition({ground.X - 0.5f, 2.0f, ground.Y - 0.5f});
         view->setTarget({ground.X, 0.0f, ground.Y});
         return termAt(drawScene(), ground.X, ground.Y, true);
-    }
-
-    // The shadow map as it leaves the blurs: four floats a texel, rows as the driver keeps them.
-    std::vector<float> readShadowMap()
-    {
-        video::IVideoDriver* driver = engine->getVideoDriver();
-        video::ITexture* map = shaders->shadowTargets[0];
-        const u32 side = map->getSize().Width;
-        std::vector<float> texels(side * side * 4);
-        driver->setRenderTarget(map, false, false, video::SColor(0));
-        glReadPixels(0, 0, side, side, GL_RGBA, GL_FLOAT, texels.data());
-        driver->setRenderTarget(nullptr, false, false, video::SColor(0));
-        return texels;
     }
 };
 

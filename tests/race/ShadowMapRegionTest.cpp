@@ -68,7 +68,7 @@ TEST(ShadowMapRegion, EveryGroundPointInViewLandsInsideTheAreaAndTheRestMostlyOu
         const core::matrix4 lightVp = viewProjection(light);
         const core::matrix4 cameraVp = viewProjection(camera);
 
-        const SLightArea area = areaOfGroundSeen(lightVp, camera, kLow, kHigh);
+        const SLightArea area = areaOf(outlineOfGroundSeen(lightVp, camera, kLow, kHigh));
         int seen = 0, onMapOutside = 0, onMap = 0;
         for (f32 height : {kLow, 0.0f, kHigh}) {
             for (f32 x = car.X - 130.0f; x <= car.X + 130.0f; x += 1.0f) {
