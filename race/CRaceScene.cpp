@@ -213,16 +213,11 @@ void CRace::showForPass(const SPassLook& look)
         scene::ISceneNode* node = item ? item->getNode() : nullptr;
         if (!node)
             continue;
-        const bool shown = look.items != kHidden && item->isActive();
-        node->setVisible(shown);
-        const std::vector<video::E_MATERIAL_TYPE>* own =
-            static_cast<size_t>(i) < itemLooks.size() ? &itemLooks[i] : nullptr;
-        for (u32 k = 0; shown && k < node->getMaterialCount(); ++k) {
-            if (look.items != kAsItIs)
-                node->getMaterial(k).MaterialType = static_cast<video::E_MATERIAL_TYPE>(look.items);
-            else if (own && k < own->size())
-                node->getMaterial(k).MaterialType = (*own)[k];
+        if (look.items == kAsItIs && static_cast<size_t>(i) < itemLooks.size()) {
+            for (u32 k = 0; k < node->getMaterialCount() && k < itemLooks[i].size(); ++k)
+                node->getMaterial(k).MaterialType = itemLooks[i][k];
         }
+        showAs(node, item->isActive() ? look.items : kHidden);
     }
     for (int i = 0; i < entities->getStaticObjectCount(); ++i) {
         CStaticObjectEntity* object = entities->getStaticObject(i);

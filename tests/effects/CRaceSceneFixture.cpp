@@ -141,6 +141,13 @@ std::vector<float> CRaceSceneFixture::readShadowMap()
     return texels;
 }
 
+void CRaceSceneFixture::fillMap(int index, video::SColor colour)
+{
+    video::IVideoDriver* driver = engine->getVideoDriver();
+    driver->setRenderTarget(shaders->shadowTargets[index], true, true, colour);
+    driver->setRenderTarget(nullptr, false, false, video::SColor(0));
+}
+
 bool CRaceSceneFixture::groundPixel(const SPicture& picture, f32 x, f32 z, s32 margin, s32& px, s32& py)
 {
     const core::position2d<s32> at =

@@ -47,6 +47,8 @@ protected:
     static void read(irr::video::ITexture* target, SPicture& picture);
     // The first shadow map as the frame left it: four floats a texel, rows as the driver keeps them.
     std::vector<float> readShadowMap();
+    // Fills the whole of shadow map `index` with `colour`.
+    void fillMap(int index, irr::video::SColor colour);
 
     // The pixel of `picture` where the ground point (x, 0, z) lands on the screen; false when it
     // lies off the picture (less than `margin` pixels from its edge).

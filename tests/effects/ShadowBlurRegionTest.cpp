@@ -106,14 +106,6 @@ protected:
             }
         }
     }
-
-    // Fills the whole of map `index` with `colour`.
-    void fillMap(int index, video::SColor colour)
-    {
-        video::IVideoDriver* driver = engine->getVideoDriver();
-        driver->setRenderTarget(shaders->shadowTargets[index], true, true, colour);
-        driver->setRenderTarget(nullptr, false, false, video::SColor(0));
-    }
 };
 
 // One pass of the shadow blur over the whole map, as the shaders do it: three taps, the middle

@@ -277,9 +277,7 @@ TEST_P(ShadowMapEdge, ItsEdgesStayLitOppositeACasterAcrossTheOtherEdge)
     ASSERT_TRUE(loaded);
     // The frame clears only the part of the map it reads: the rest is emptied here first, so that
     // the plates' reach shows all round the map.
-    video::IVideoDriver* driver = engine->getVideoDriver();
-    driver->setRenderTarget(shaders->shadowTargets[0], true, true, video::SColor(0xFFFFFFFF));
-    driver->setRenderTarget(nullptr, false, false, video::SColor(0));
+    fillMap(0, video::SColor(0xFFFFFFFF));
     drawScene();
     const std::vector<float> map = readShadowMap();
     const s32 side = static_cast<s32>(shaders->shadowTargets[0]->getSize().Width);

@@ -139,7 +139,6 @@ TEST(ShadowMapRegion, AnAreaCoversEveryTexelItTouchesWidenedAndKeptOnTheMap)
     }
 }
 
-} // namespace
 
 // Whether texel (x, y) of a map `side` texels square lies within `margin` texels of `area`.
 bool nearArea(const SLightArea& area, s32 x, s32 y, u32 side, s32 margin)
@@ -223,3 +222,5 @@ TEST(ShadowMapRegion, BandsHoldEveryTexelNearTheOutlineAndACasterAndLittleElse)
         }
     }
 }
+
+} // namespace
