@@ -65,8 +65,8 @@ bool clipToHeights(core::vector3df& a, core::vector3df& b, f32 low, f32 high)
 {
     f32 from = 0.0f, to = 1.0f;
     const f32 dy = b.Y - a.Y;
-    for (const f32 bound : {low, high}) {
-        const bool below = bound == low;
+    for (const bool below : {true, false}) {
+        const f32 bound = below ? low : high;
         if (dy == 0.0f) {
             if (below ? a.Y < low : a.Y > high)
                 return false;

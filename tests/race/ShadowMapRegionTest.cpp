@@ -3,6 +3,7 @@
 // car, and its bands of rows hold every texel near both the view and a caster, and little else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/CGameEngine.h"
@@ -121,6 +122,45 @@ struct STexelCase {
     s32 margin;
     core::recti texels;
 };
+
+// On ground without any height (a flat test ground) the area is the ground in view itself: no
+// part of the view above the ground widens it.
+TEST(ShadowMapRegion, OnFlatGroundTheAreaIsTheGroundInViewAndNoMore)
+{
+    testsupport::CNullEngine engine;
+    scene::ISceneManager* scene = engine->getSceneManager();
+    for (const SViewCase& c : kViews) {
+        scene::ICameraSceneNode* camera = scene->addCameraSceneNode(nullptr, c.eye, c.target);
+        camera->setFOV(c.fov);
+        camera->setAspectRatio(c.aspect);
+        // Short enough for all the ground in view to lie on the map.
+        camera->setFarValue(std::min(c.far, 80.0f));
+        const core::vector3df car = c.eye + (c.target - c.eye) * 0.5f;
+        scene::ICameraSceneNode* light = scene->addCameraSceneNode(nullptr, car + core::vector3df(0, 300, 0), car);
+        light->setFarValue(1000.0f);
+        light->setFOV(0.7853982f);
+        const core::matrix4 lightVp = viewProjection(light);
+        const core::matrix4 cameraVp = viewProjection(camera);
+
+        const SLightArea area = areaOf(outlineOfGroundSeen(lightVp, camera, 0.0f, 0.0f));
+        SLightArea seen;
+        for (f32 x = car.X - 130.0f; x <= car.X + 130.0f; x += 0.25f) {
+            for (f32 z = car.Z - 130.0f; z <= car.Z + 130.0f; z += 0.25f) {
+                f32 lx, ly, cx, cy;
+                if (inView(lightVp, {x, 0.0f, z}, lx, ly) && inView(cameraVp, {x, 0.0f, z}, cx, cy))
+                    seen.add(lx, ly);
+            }
+        }
+        ASSERT_FALSE(seen.empty()) << c.name;
+        // Each side (the map is 2 across; the points are sampled every 0.002 of it).
+        const f32 found[4] = {seen.x0, seen.y0, seen.x1, seen.y1};
+        const f32 given[4] = {area.x0, area.y0, area.x1, area.y1};
+        for (int side = 0; side < 4; ++side)
+            EXPECT_NEAR(given[side], found[side], 0.01f) << c.name << ", side " << side;
+        camera->remove();
+        light->remove();
+    }
+}
 
 TEST(ShadowMapRegion, AnAreaCoversEveryTexelItTouchesWidenedAndKeptOnTheMap)
 {
