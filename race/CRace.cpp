@@ -9,6 +9,8 @@
 #include "audio/CSoundManager.h"
 #include "core/CGameData.h"
 #include "core/CGameEngine.h"
+#include "core/SGameSettings.h"
+#include "core/SKeyEntry.h"
 #include "menu/CGuiTextButton.h"
 #include "menu/CMenu.h"
 #include "race/CChaseCamera.h"
@@ -44,6 +46,15 @@ const f32 kBelowWorld = 2.0f;
 // The ground under a track point is looked for from this high above it, under any gate's beam.
 const f32 kGroundSearchAbove = 1.5f;
 const f32 kGroundSearchBelow = 30.0f;
+// A racing car that has reached no new navigation point for this long of its world (the
+// player's: of holding a drive key), or has lain tilted over beyond this, cannot go on: a wheel
+// on the fence, wedged on a gate, nose-down in a dune, on its side or roof.
+const f32 kSecondsWithoutGain = 6.0f;
+const f32 kSecondsTilted = 4.0f;
+// The car's up axis this far from the vertical: more than 60 degrees over.
+const f32 kTiltedUpY = 0.5f;
+// A navigation point counts as reached only when the car sees it from this high over the ground.
+const f32 kSightAbove = 0.8f;
 // Above the physics library's limit of 1: an airborne car stops spinning as fast as it can.
 const f32 kAirborneAngularDamping = 5.0f;
 const f32 kEngineRolloff = 0.11f;
@@ -90,6 +101,20 @@ struct SGroundRay : btCollisionWorld::ClosestRayResultCallback {
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         return ClosestRayResultCallback::needsCollision(proxy) && object->hasContactResponse();
+    }
+};
+
+// Finds only what stands off the ground: the fence, the gates, the barriers and the scenery.
+struct SOffTrackRay : btCollisionWorld::ClosestRayResultCallback {
+    SOffTrackRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to)
+    {
+        m_collisionFilterMask = btBroadphaseProxy::StaticFilter;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return ClosestRayResultCallback::needsCollision(proxy) && object->hasContactResponse() &&
+               object->getFriction() == kOffTrackFriction;
     }
 };
 
@@ -400,7 +425,7 @@ void CRace::updateEntities()
     playerPutBack = false;
     for (int i = 0; i < entities->getVehicleCount(); ++i) {
         CVehicleEntity* vehicle = entities->getVehicle(i);
-        if (hasLeftTheWorld(vehicle)) {
+        if (hasLeftTheWorld(vehicle) || cannotGoOn(vehicle)) {
             putBackOnTrack(vehicle);
             playerPutBack = playerPutBack || i == entities->getPlayerVehicleIndex();
         }
@@ -422,13 +447,43 @@ bool CRace::hasLeftTheWorld(CVehicleEntity* vehicle)
            at.z() > world.MaxEdge.Z || high.y() < world.MinEdge.Y - kBelowWorld;
 }
 
-// Onto the track point nearest to where the car left, or without a track onto its grid place.
+// A racing car's watch, once a frame over the time its world moved on: nothing holds a car for
+// the rest of the race. The player's time without gain only runs while a drive key is held, so
+// a player who waits is never moved.
+bool CRace::cannotGoOn(CVehicleEntity* vehicle)
+{
+    btRigidBody* body = bodyOf(vehicle);
+    CControllerPack* controller = vehicle->getControllerPack();
+    if (!body || !controller || gameData->getRacePhase() == 0 || vehicle->getLap() == gameData->getLaps()) {
+        vehicle->setSecondsWithoutGain(0.0f);
+        vehicle->setSecondsTilted(0.0f);
+        return false;
+    }
+    const f32 seconds = static_cast<f32>(stepsThisFrame) * kFixedStep;
+    if (!controller->isManual() || driveKeyHeld())
+        vehicle->setSecondsWithoutGain(vehicle->getSecondsWithoutGain() + seconds);
+    const bool tilted = body->getWorldTransform().getBasis().getColumn(1).y() < kTiltedUpY;
+    vehicle->setSecondsTilted(tilted ? vehicle->getSecondsTilted() + seconds : 0.0f);
+    return vehicle->getSecondsWithoutGain() >= kSecondsWithoutGain ||
+           vehicle->getSecondsTilted() >= kSecondsTilted;
+}
+
+bool CRace::driveKeyHeld()
+{
+    if (!settings)
+        return false;
+    const GameControllerEvent input = engine->getInput();
+    auto held = [&input](const SKeyEntry* key) { return key && input.isKeyDown(static_cast<s32>(key->getCode())); };
+    return held(settings->keyForward) || held(settings->keyBackward);
+}
+
+// Back to the last navigation point the car reached, never further on along the lap; before
+// the first, or without a track, onto its grid place.
 void CRace::putBackOnTrack(CVehicleEntity* vehicle)
 {
-    const btVector3& left = bodyOf(vehicle)->getWorldTransform().getOrigin();
     core::vector3df place;
     f32 heading = 0.0f;
-    if (!trackPlaceNear(core::vector3df(left.x(), left.y(), left.z()), gameData, place, heading)) {
+    if (!trackPlaceAt(vehicle->getPointReached(), gameData, place, heading)) {
         const SEntityDesc* desc = vehicle->getDesc();
         if (!desc)
             return;
@@ -487,9 +542,25 @@ void CRace::updateNavigation()
 {
     for (int i = 0; i < entities->getVehicleCount(); ++i) {
         CVehicleEntity* vehicle = entities->getVehicle(i);
-        if (scene::ISceneNode* body = vehicle->getBodyNode())
-            updateNavigationProgress(vehicle, body->getPosition(), gameData);
+        scene::ISceneNode* body = vehicle->getBodyNode();
+        if (!body)
+            continue;
+        const core::vector3df at = body->getPosition();
+        updateNavigationProgress(vehicle, at, gameData);
+        auto inSight = [this, &at](const core::vector3df& point) { return nothingSolidBetween(at, point); };
+        if (updatePointReached(vehicle, at, gameData, inSight))
+            vehicle->setSecondsWithoutGain(0.0f);
     }
+}
+
+// Nothing off the ground (the fence, a gate, a barrier) stands between the two places, looked at
+// from a little above each: a car beyond the fence does not see the track.
+bool CRace::nothingSolidBetween(const core::vector3df& from, const core::vector3df& to)
+{
+    const btVector3 a(from.X, from.Y + kSightAbove, from.Z), b(to.X, to.Y + kSightAbove, to.Z);
+    SOffTrackRay ray(a, b);
+    engine->getDynamicsWorld()->rayTest(a, b, ray);
+    return !ray.hasHit();
 }
 
 void CRace::updateFinishing()

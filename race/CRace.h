@@ -81,10 +81,13 @@ private:
     void updateEntities();
     void measureWorld();
     bool hasLeftTheWorld(CVehicleEntity* vehicle);
+    bool cannotGoOn(CVehicleEntity* vehicle);
+    bool driveKeyHeld();
     void putBackOnTrack(CVehicleEntity* vehicle);
     void updateItems();
     void updateCheckpoints();
     void updateNavigation();
+    bool nothingSolidBetween(const irr::core::vector3df& from, const irr::core::vector3df& to);
     void updateFinishing();
     void updateCamera();
     void updateSounds();

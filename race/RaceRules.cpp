@@ -86,8 +86,54 @@ void updateNavigationProgress(CVehicleEntity* car, const core::vector3df& positi
     car->setNavigationDistance(next);
 }
 
-bool trackPlaceNear(const core::vector3df& position, CGameData* gameData, core::vector3df& place,
-                    f32& headingDegrees)
+namespace {
+
+// A car on or beside the track is this close to a navigation point in the ground plane; the
+// fences stand within it.
+const f32 kOnTrackReach = 25.0f;
+// More than any car drives along the path in one frame, even at a few frames a second.
+const f32 kMostGainPerFrame = 60.0f;
+
+core::vector2df groundPoint(CGameData* gameData, s32 index)
+{
+    const CWaypoint* point = gameData->getNavigationPoint(index);
+    return core::vector2df(point->getX(), point->getZ());
+}
+
+bool isLoop(CGameData* gameData) { return gameData->getLaps() > 0; }
+
+// The path's direction at point `index`: towards the next point, or from the one before at the
+// end of a leg.
+core::vector2df pathDirection(CGameData* gameData, s32 index)
+{
+    const s32 n = gameData->getNavigationPointCount();
+    if (n < 2)
+        return core::vector2df(0.0f, 1.0f);
+    if (index < n - 1 || isLoop(gameData))
+        return groundPoint(gameData, (index + 1) % n) - groundPoint(gameData, index);
+    return groundPoint(gameData, index) - groundPoint(gameData, index - 1);
+}
+
+// The path's length from point `from` forwards to point `to`, or -1 when it is longer than
+// `limit` or `to` does not lie ahead.
+f32 lengthAhead(CGameData* gameData, s32 from, s32 to, f32 limit)
+{
+    const s32 n = gameData->getNavigationPointCount();
+    f32 length = 0.0f;
+    for (s32 k = from; k != to; k = (k + 1) % n) {
+        if (k == n - 1 && !isLoop(gameData))
+            return -1.0f;
+        length += groundPoint(gameData, k).getDistanceFrom(groundPoint(gameData, (k + 1) % n));
+        if (length > limit)
+            return -1.0f;
+    }
+    return length;
+}
+
+} // namespace
+
+bool updatePointReached(CVehicleEntity* car, const core::vector3df& position, CGameData* gameData,
+                        const std::function<bool(const core::vector3df& point)>& inSight)
 {
     const s32 n = gameData->getNavigationPointCount();
     if (n == 0)
@@ -96,21 +142,38 @@ bool trackPlaceNear(const core::vector3df& position, CGameData* gameData, core::
     s32 nearest = 0;
     f32 best = -1.0f;
     for (s32 k = 0; k < n; ++k) {
-        const CWaypoint* point = gameData->getNavigationPoint(k);
-        const f32 d = at.getDistanceFromSQ(core::vector2df(point->getX(), point->getZ()));
+        const f32 d = at.getDistanceFromSQ(groundPoint(gameData, k));
         if (best < 0.0f || d < best) {
             best = d;
             nearest = k;
         }
     }
-    // The path's direction at that point: towards the next point, or from the one before at the
-    // end of a rally leg.
-    const CWaypoint* from = gameData->getNavigationPoint(nearest < n - 1 || n == 1 ? nearest : nearest - 1);
-    const CWaypoint* to = gameData->getNavigationPoint(nearest < n - 1 ? nearest + 1 : nearest);
-    const CWaypoint* point = gameData->getNavigationPoint(nearest);
+    if (best > kOnTrackReach * kOnTrackReach)
+        return false;
+    // Not yet level with the nearest point: the one before it is the last passed.
+    s32 passed = nearest;
+    if ((at - groundPoint(gameData, nearest)).dotProduct(pathDirection(gameData, nearest)) < 0.0f)
+        passed = nearest > 0 ? nearest - 1 : isLoop(gameData) ? n - 1 : -1;
+    const s32 reached = car->getPointReached();
+    if (passed == reached || passed < 0)
+        return false;
+    if (reached >= 0 && lengthAhead(gameData, reached, passed, kMostGainPerFrame) < 0.0f)
+        return false;
+    const CWaypoint* point = gameData->getNavigationPoint(passed);
+    if (inSight && !inSight(core::vector3df(point->getX(), point->getY(), point->getZ())))
+        return false;
+    car->setPointReached(passed);
+    return true;
+}
+
+bool trackPlaceAt(s32 index, CGameData* gameData, core::vector3df& place, f32& headingDegrees)
+{
+    if (index < 0 || index >= gameData->getNavigationPointCount())
+        return false;
+    const CWaypoint* point = gameData->getNavigationPoint(index);
     place = core::vector3df(point->getX(), point->getY(), point->getZ());
-    headingDegrees = static_cast<f32>(std::atan2(to->getX() - from->getX(), to->getZ() - from->getZ()) *
-                                      core::RADTODEG64);
+    const core::vector2df direction = pathDirection(gameData, index);
+    headingDegrees = static_cast<f32>(std::atan2(direction.X, direction.Y) * core::RADTODEG64);
     return true;
 }
 

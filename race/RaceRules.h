@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <irrlicht.h>
 
 class CGameData;
@@ -19,11 +20,20 @@ void passCheckpoint(CVehicleEntity* car, int checkpoint);
 void updateNavigationProgress(CVehicleEntity* car, const irr::core::vector3df& position,
                               CGameData* gameData);
 
-// Where a car that left the world at `position` goes back onto the track: the navigation point
-// nearest to it in the ground plane, facing along the path (degrees about +y, 0 along +z). False
-// without a navigation path.
-bool trackPlaceNear(const irr::core::vector3df& position, CGameData* gameData,
-                    irr::core::vector3df& place, irr::f32& headingDegrees);
+// Moves the car's last navigation point reached (CVehicleEntity::getPointReached) on to the
+// last point it has passed, judged from the point nearest to it in the ground plane: only
+// forwards along the path, by at most a short run of it (a car that flies over the fence, or
+// cuts across an infield, reaches nothing past the gap), and only while the car is near the
+// track and `inSight` (when given) finds nothing solid between the car and the point: a car
+// outside the fence reaches nothing. A car with no point yet takes the one it stands past. The
+// path is a loop unless the mission has 0 laps. True when the point moved on.
+bool updatePointReached(CVehicleEntity* car, const irr::core::vector3df& position, CGameData* gameData,
+                        const std::function<bool(const irr::core::vector3df& point)>& inSight = nullptr);
+
+// Where a car goes back onto the track at navigation point `index`, facing along the path
+// (degrees about +y, 0 along +z). False without that point.
+bool trackPlaceAt(irr::s32 index, CGameData* gameData, irr::core::vector3df& place,
+                  irr::f32& headingDegrees);
 
 // The player has won the loaded mission: winning mission N (1 to 7) opens mission N + 1, and the
 // settings are saved to "settings.xml" with the progress, whether it changed or not.

@@ -66,8 +66,8 @@ public:
     // A car lying on a static object with no wheel on the ground for 3500 ms is lifted by 1.0 and
     // turned back onto its wheels, if it is still overturned when the time runs out.
     virtual void checkOverturned(CEntityManager* manager);
-    // A car that left the world comes back as an overturned one is, lifted by 1.0 above
-    // `ground`, but upright, facing `headingDegrees` about +y and standing still.
+    // A car that left the world, or cannot go on, comes back as an overturned one is, lifted by
+    // 1.0 above `ground`, but upright, facing `headingDegrees` about +y and standing still.
     void putBack(const irr::core::vector3df& ground, irr::f32 headingDegrees);
 
     // Each limit keeps its value (1.0 at first) when given 0, a negative number or no number.
@@ -93,6 +93,17 @@ public:
     virtual void setNavigationIndex(int index);
     virtual irr::f32 getNavigationDistance() const;
     virtual void setNavigationDistance(irr::f32 distance);
+    // The last navigation point the car has passed on its lap (race/RaceRules keeps it); -1
+    // before the first, which is then its grid place.
+    int getPointReached() const;
+    void setPointReached(int index);
+    // The race's watch over a car that cannot go on: seconds of its world since it last reached
+    // a new navigation point, and seconds it has lain tilted over without a break. A put-back
+    // starts both afresh.
+    irr::f32 getSecondsWithoutGain() const;
+    void setSecondsWithoutGain(irr::f32 seconds);
+    irr::f32 getSecondsTilted() const;
+    void setSecondsTilted(irr::f32 seconds);
 
     // The item in effect; null when none, and null once the item has left its manager's list.
     virtual CItemEntity* getItem();
@@ -140,6 +151,9 @@ private:
     bool checkpoint2Pending;
     int navigationIndex;
     irr::f32 navigationDistance;
+    int pointReached;
+    irr::f32 secondsWithoutGain;
+    irr::f32 secondsTilted;
     CItemEntity* item;
     // The list the item lives in, to tell whether it is still there.
     CEntityManager* itemManager;

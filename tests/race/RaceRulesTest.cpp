@@ -1,7 +1,10 @@
-// The lap rule over the three checkpoints and the navigation progress that orders the cars.
+// The lap rule over the three checkpoints, the navigation progress that orders the cars, and
+// the last point reached that a car is put back to.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
+#include <vector>
 
 #include "core/CGameData.h"
 #include "race/CWaypoint.h"
@@ -122,6 +125,84 @@ TEST(RaceRules, NavigationWithOnePointOrNoneStaysInsideThePath)
         EXPECT_EQ(car.getNavigationIndex(), 0);
         EXPECT_FLOAT_EQ(car.getNavigationDistance(), c.distance) << c.pending1 << c.pending2;
     }
+    data.clearNavigation();
+}
+
+// A square lap of side 100, a point every 10 m, driven from (0, 0, 0) along +x and round
+// anticlockwise seen from above: points 0 to 9 along +x, 10 to 19 along +z, 20 to 29 back along
+// -x, 30 to 39 back along -z.
+core::vector3df lapPoint(int k)
+{
+    const float s = static_cast<float>(k % 10) * 10.0f;
+    switch (k / 10) {
+    case 0: return {s, 0, 0};
+    case 1: return {100, 0, s};
+    case 2: return {100 - s, 0, 100};
+    default: return {0, 0, 100 - s};
+    }
+}
+
+struct SReachCase {
+    const char* what;
+    int laps;    // 0: the path is a leg from point 0 to 39
+    int reached; // before the first position
+    std::vector<core::vector3df> positions;
+    int expected;
+};
+
+TEST(RaceRules, PointReachedMovesOnlyForwardsAlongTheTrack)
+{
+    const SReachCase cases[] = {
+        {"the first position takes the point the car is level with or past", 3, -1, {{12, 0, 1}}, 1},
+        {"short of the nearest point: the one before it", 3, -1, {{18, 0, -1}}, 1},
+        {"short of point 0 on a lap: the last point", 3, -1, {{-2, 0, 1}}, 39},
+        {"short of point 0 on a leg: nothing yet", 0, -1, {{-2, 0, 1}}, -1},
+        {"driving on, point by point", 3, 1, {{22, 0, 0}, {32, 0, 2}, {42, 0, -3}, {52, 0, 0}}, 5},
+        {"up to 60 m on in one frame", 3, 1, {{71, 0, 0}}, 7},
+        {"a jump across the infield reaches nothing", 3, 5, {{52, 0, 99}}, 5},
+        {"a jump further along the lap reaches nothing", 3, 2, {{99, 0, 41}}, 2},
+        {"nor does driving on from where it landed", 3, 2, {{99, 0, 41}, {99, 0, 51}, {99, 0, 61}}, 2},
+        {"backwards keeps the point", 3, 5, {{32, 0, 0}, {12, 0, 0}}, 5},
+        {"out beyond the fence reaches nothing", 3, 5, {{62, 0, -30}, {72, 0, -30}}, 5},
+        {"beside the track counts", 3, 5, {{62, 0, -15}}, 6},
+        {"over the line into the next lap", 3, 37, {{0, 0, 18}, {0, 0, 8}, {2, 0, 1}}, 0},
+        {"a leg's end is not its start", 0, 38, {{0, 0, 8}, {2, 0, 1}}, 39},
+    };
+    for (const SReachCase& c : cases) {
+        CGameData data(nullptr);
+        data.setLaps(c.laps);
+        for (int k = 0; k < 40; ++k)
+            data.addNavigationPoint(new CWaypoint(lapPoint(k).X, lapPoint(k).Y, lapPoint(k).Z));
+        CVehicleEntity car(0, "Car");
+        car.setPointReached(c.reached);
+        for (const core::vector3df& at : c.positions)
+            updatePointReached(&car, at, &data);
+        EXPECT_EQ(car.getPointReached(), c.expected) << c.what;
+        data.clearNavigation();
+    }
+}
+
+TEST(RaceRules, TrackPlaceIsTheGivenPointFacingAlongThePath)
+{
+    CGameData data(nullptr);
+    data.setLaps(3);
+    for (int k = 0; k < 40; ++k)
+        data.addNavigationPoint(new CWaypoint(lapPoint(k).X, 1.0f, lapPoint(k).Z));
+    const struct { int index; float heading; } cases[] = {{3, 90.0f}, {12, 0.0f}, {25, -90.0f}, {39, 180.0f}};
+    for (const auto& c : cases) {
+        core::vector3df place;
+        float heading = 0.0f;
+        ASSERT_TRUE(trackPlaceAt(c.index, &data, place, heading)) << c.index;
+        EXPECT_EQ(place, core::vector3df(lapPoint(c.index).X, 1.0f, lapPoint(c.index).Z)) << c.index;
+        EXPECT_NEAR(std::fabs(heading), std::fabs(c.heading), 1e-3f) << c.index;
+    }
+    data.setLaps(0);
+    core::vector3df place;
+    float heading = 0.0f;
+    ASSERT_TRUE(trackPlaceAt(39, &data, place, heading));
+    EXPECT_NEAR(heading, 180.0f, 1e-3f) << "a leg's last point faces on from the one before";
+    EXPECT_FALSE(trackPlaceAt(-1, &data, place, heading)) << "no point reached yet";
+    EXPECT_FALSE(trackPlaceAt(40, &data, place, heading));
     data.clearNavigation();
 }
 

@@ -1,8 +1,10 @@
 // No car stays out of the world: the player's car driven off each side of every game mission, or
-// dropped under its ground, comes back onto the track, on its wheels, and stays in the world.
+// dropped under its ground, comes back onto the track, on its wheels, and stays in the world; and
+// it comes back where it was on the lap, never further on.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -144,5 +146,67 @@ TEST_P(WorldEdge, ACarThatLeavesTheWorldComesBackOntoTheTrack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, WorldEdge, ::testing::Range(1, 9));
+
+// Where a car left the world beside a far part of the lap: the nearest point of the path lies
+// well ahead of the last one it reached.
+struct SSkipCase {
+    int mission;
+    int reached; // the last navigation point the car reached
+    int beside;  // the navigation point it leaves the world beside
+};
+
+const SSkipCase kSkips[] = {{2, 64, 118}, {8, 110, 206}};
+
+TEST(WorldEdgeSkip, ACarPutBackGoesToTheLastPointItReachedNeverAhead)
+{
+    for (const SSkipCase& c : kSkips) {
+        const std::string folder = "missions/m0" + std::to_string(c.mission) + "/";
+        SCOPED_TRACE(folder);
+        CRaceWorld world(SANDVOLT_RUN_DIR);
+        ASSERT_TRUE(world.load(folder)) << world.out;
+        world.frames(6 * 60 + 10);
+        const core::aabbox3df box = groundBox(world);
+        CVehicleEntity* car = world.player();
+        const CWaypoint* last = world.gameData.getNavigationPoint(c.reached);
+        const CWaypoint* far = world.gameData.getNavigationPoint(c.beside);
+        // Through checkpoint 1, checkpoint 2 still to pass in this lap.
+        car->setLap(1);
+        car->setLastCheckpoint(1);
+        car->setCheckpoint1Pending(false);
+        car->setCheckpoint2Pending(true);
+        car->setPointReached(c.reached);
+        world.teleport(car, core::vector3df(last->getX(), last->getY() + 0.5f, last->getZ()));
+        world.frame();
+        ASSERT_EQ(car->getPointReached(), c.reached);
+
+        // Out over the nearest edge of the world to the far point.
+        core::vector3df out(far->getX(), box.MaxEdge.Y, far->getZ());
+        const f32 toEdge[4] = {box.MaxEdge.X - out.X, out.X - box.MinEdge.X, box.MaxEdge.Z - out.Z, out.Z - box.MinEdge.Z};
+        const int side = static_cast<int>(std::min_element(toEdge, toEdge + 4) - toEdge);
+        if (side == 0) out.X = box.MaxEdge.X + 1.0f;
+        if (side == 1) out.X = box.MinEdge.X - 1.0f;
+        if (side == 2) out.Z = box.MaxEdge.Z + 1.0f;
+        if (side == 3) out.Z = box.MinEdge.Z - 1.0f;
+        int nearest = 0;
+        for (int k = 1; k < world.gameData.getNavigationPointCount(); ++k) {
+            const CWaypoint* p = world.gameData.getNavigationPoint(k);
+            const CWaypoint* q = world.gameData.getNavigationPoint(nearest);
+            if (std::hypot(p->getX() - out.X, p->getZ() - out.Z) < std::hypot(q->getX() - out.X, q->getZ() - out.Z))
+                nearest = k;
+        }
+        ASSERT_GT(nearest, c.reached + 20) << "the track nearest to where it leaves lies far on";
+        world.teleport(car, out);
+        world.frame();
+
+        const core::vector3df back = carAt(car);
+        EXPECT_LT(std::hypot(back.X - last->getX(), back.Z - last->getZ()), 1.0f)
+            << "put back at (" << back.X << ", " << back.Z << "), not at point " << c.reached;
+        EXPECT_EQ(car->getPointReached(), c.reached);
+        world.frames(60);
+        EXPECT_EQ(car->getLap(), 1);
+        EXPECT_TRUE(car->isCheckpoint2Pending()) << "checkpoint 2 still to pass";
+        EXPECT_LE(car->getNavigationIndex(), c.reached + 1);
+    }
+}
 
 } // namespace
