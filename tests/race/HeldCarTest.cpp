@@ -1,7 +1,7 @@
 // No car is held for the rest of the race: a car beached on the fence, the start gate or a
-// barrier, lying on its side or roof, or nose-down in the bank, is back on the track and racing
-// within a few seconds, the player's (driving at it) and the computer cars alike; and a player
-// who only waits is never moved.
+// barrier, outside the fence, lying on its side or roof, or nose-down in the bank, is back on the
+// track and racing within a few seconds, the player's (driving) and the computer cars alike; and
+// a player who only waits is never moved.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -134,7 +134,7 @@ bool onTrack(CRaceWorld& world, const core::vector3df& at)
     return false;
 }
 
-enum class EPlace { Fence, StartGate, Barrier, Side, Roof, NoseDown };
+enum class EPlace { Fence, OutsideFence, StartGate, Barrier, Side, Roof, NoseDown };
 
 struct SHeldCase {
     const char* what;
@@ -156,6 +156,7 @@ const SHeldCase kHeld[] = {
     {"player on its side, waiting", 1, EPlace::Side, false, false},
     {"computer car on its side", 8, EPlace::Side, true, false},
     {"player on its roof, waiting", 2, EPlace::Roof, false, false},
+    {"player outside the fence, driving along it", 1, EPlace::OutsideFence, false, true},
 };
 
 // Parks the case's car; false when the mission lacks the place.
@@ -171,6 +172,15 @@ bool parkFor(CRaceWorld& world, const SHeldCase& c, CVehicleEntity* car)
             return false;
         park(world, car, ridge + core::vector3df(0, 2.3f, 0), heading);
         return true;
+    case EPlace::OutsideFence: {
+        // Beyond it, near enough to the track to be taken for beside it.
+        if (!fenceBeside(world, kPoint, ridge))
+            return false;
+        core::vector3df out = ridge + (ridge - point).normalize() * 3.0f;
+        out.Y = groundUnder(world, out.X, out.Z) + 0.8f;
+        park(world, car, out, heading);
+        return true;
+    }
     case EPlace::StartGate:
     case EPlace::Barrier: {
         const btRigidBody* object = staticBody(world, c.place == EPlace::StartGate ? "StartGate" : "Barrier001");
@@ -245,7 +255,7 @@ TEST_P(HeldCar, IsBackOnTheTrackAndRacingWithinAFewSeconds)
         ++frames;
     }
     const core::vector3df back = carAt(world, car);
-    ASSERT_LT(frames, 12 * 60) << "still held after 12 s at (" << back.X << ", " << back.Y << ", " << back.Z
+    ASSERT_LT(frames, 12 * 60) << "still held after 12 s (up axis " << world.bodyOf(car)->getWorldTransform().getBasis().getColumn(1).y() << ") at (" << back.X << ", " << back.Y << ", " << back.Z
                                << "), parked at (" << parked.X << ", " << parked.Y << ", " << parked.Z << ")";
 
     // Racing again: it gets on round the lap (50 m), the player's car driven.
