@@ -47,12 +47,9 @@ const f32 kBelowWorld = 2.0f;
 const f32 kGroundSearchAbove = 1.5f;
 const f32 kGroundSearchBelow = 30.0f;
 // A racing car that has reached no new navigation point for this long of its world (the
-// player's: of holding a drive key), or has lain tilted over beyond this, cannot go on: a wheel
-// on the fence, wedged on a gate, nose-down in a dune, on its side or roof.
+// player's: of holding a drive key) cannot go on: a wheel on the fence, wedged on a gate,
+// nose-down in a dune. A car on its side or roof is righted by the overturn rule.
 const f32 kSecondsWithoutGain = 6.0f;
-const f32 kSecondsTilted = 4.0f;
-// The car's up axis this far from the vertical: more than 60 degrees over.
-const f32 kTiltedUpY = 0.5f;
 // A navigation point counts as reached only when the car sees it from this high over the ground.
 const f32 kSightAbove = 0.8f;
 // Above the physics library's limit of 1: an airborne car stops spinning as fast as it can.
@@ -456,16 +453,12 @@ bool CRace::cannotGoOn(CVehicleEntity* vehicle)
     CControllerPack* controller = vehicle->getControllerPack();
     if (!body || !controller || gameData->getRacePhase() == 0 || vehicle->getLap() == gameData->getLaps()) {
         vehicle->setSecondsWithoutGain(0.0f);
-        vehicle->setSecondsTilted(0.0f);
         return false;
     }
     const f32 seconds = static_cast<f32>(stepsThisFrame) * kFixedStep;
     if (!controller->isManual() || driveKeyHeld())
         vehicle->setSecondsWithoutGain(vehicle->getSecondsWithoutGain() + seconds);
-    const bool tilted = body->getWorldTransform().getBasis().getColumn(1).y() < kTiltedUpY;
-    vehicle->setSecondsTilted(tilted ? vehicle->getSecondsTilted() + seconds : 0.0f);
-    return vehicle->getSecondsWithoutGain() >= kSecondsWithoutGain ||
-           vehicle->getSecondsTilted() >= kSecondsTilted;
+    return vehicle->getSecondsWithoutGain() >= kSecondsWithoutGain;
 }
 
 bool CRace::driveKeyHeld()

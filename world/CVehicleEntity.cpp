@@ -85,7 +85,7 @@ CVehicleEntity::CVehicleEntity(int id, std::string name)
       controllerPack(nullptr), maxEngineForce(1.0f), maxBreakingForce(1.0f), maxVelocity(1.0f),
       finished(false), lastCheckpoint(2), lap(-1), checkpoint1Pending(false),
       checkpoint2Pending(false), navigationIndex(0), navigationDistance(0.0f), pointReached(-1),
-      secondsWithoutGain(0.0f), secondsTilted(0.0f), item(nullptr),
+      secondsWithoutGain(0.0f), item(nullptr),
       itemManager(nullptr), itemTakenTime(-1), engineSound(nullptr), overturnStart(0.0f),
       desc(nullptr), engine(nullptr), meshes{}
 {
@@ -440,7 +440,6 @@ void CVehicleEntity::putBack(const core::vector3df& ground, f32 headingDegrees)
     carBody->setAngularVelocity(btVector3(0, 0, 0));
     overturnStart = 0.0f;
     secondsWithoutGain = 0.0f;
-    secondsTilted = 0.0f;
 }
 
 void CVehicleEntity::placeLifted(const core::vector3df& position, const core::vector3df& rotationDegrees)
@@ -491,8 +490,6 @@ int CVehicleEntity::getPointReached() const { return pointReached; }
 void CVehicleEntity::setPointReached(int index) { pointReached = index; }
 f32 CVehicleEntity::getSecondsWithoutGain() const { return secondsWithoutGain; }
 void CVehicleEntity::setSecondsWithoutGain(f32 seconds) { secondsWithoutGain = seconds; }
-f32 CVehicleEntity::getSecondsTilted() const { return secondsTilted; }
-void CVehicleEntity::setSecondsTilted(f32 seconds) { secondsTilted = seconds; }
 
 // The items creator may delete an item while a car still carries it; the car then no longer
 // finds it in the item list and lets it go instead of reading freed memory.

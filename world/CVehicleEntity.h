@@ -98,12 +98,9 @@ public:
     int getPointReached() const;
     void setPointReached(int index);
     // The race's watch over a car that cannot go on: seconds of its world since it last reached
-    // a new navigation point, and seconds it has lain tilted over without a break. A put-back
-    // starts both afresh.
+    // a new navigation point. A put-back starts it afresh.
     irr::f32 getSecondsWithoutGain() const;
     void setSecondsWithoutGain(irr::f32 seconds);
-    irr::f32 getSecondsTilted() const;
-    void setSecondsTilted(irr::f32 seconds);
 
     // The item in effect; null when none, and null once the item has left its manager's list.
     virtual CItemEntity* getItem();
@@ -153,7 +150,6 @@ private:
     irr::f32 navigationDistance;
     int pointReached;
     irr::f32 secondsWithoutGain;
-    irr::f32 secondsTilted;
     CItemEntity* item;
     // The list the item lives in, to tell whether it is still there.
     CEntityManager* itemManager;
