@@ -32,7 +32,9 @@ const f32 kFinishWaitMs = 8000.0f;
 // After winning the last mission the closing messages run before the race ends.
 const f32 kFinalFinishWaitMs = 59000.0f;
 const char* const kFinalMission = "missions/m08/";
-const s32 kMaxSubSteps = 6;
+// The world keeps pace with the clock down to 2 frames a second (3 with room for uneven frames);
+// a longer frame, a stall, loses the rest rather than running hundreds of steps at once.
+const s32 kMaxSubSteps = 30;
 const f32 kFixedStep = 1.0f / 60.0f;
 const f32 kItemReach = 3.0f;
 // What every static object off the splatted terrain has: the player's car gets no drive there.
@@ -325,6 +327,8 @@ void CRace::controlVehicles()
     const int playerIndex = entities->getPlayerVehicleIndex();
     const s32 laps = gameData->getLaps();
     const s32 phase = gameData->getRacePhase();
+    // A computer car's last controls drove the last step of the last frame, if it had any.
+    const f32 worldSinceLastDrive = stepsThisFrame > 0 ? kFixedStep : 0.0f;
     for (int i = 0; i < entities->getVehicleCount(); ++i) {
         CVehicleEntity* vehicle = entities->getVehicle(i);
         vehicle->updateItem();
@@ -338,7 +342,8 @@ void CRace::controlVehicles()
             controller->setEngineForce(0.0f);
             controller->setBrakeForce(vehicle->getMaxBreakingForce());
         } else if (controller) {
-            controller->update(engine->frameDelta, firstFrame);
+            controller->update(controller->isManual() ? engine->frameDelta : worldSinceLastDrive,
+                               firstFrame);
         }
 
         sandvolt::btRaycastVehicle* raycast = raycastOf(vehicle);
@@ -370,17 +375,25 @@ void CRace::controlVehicles()
     }
 }
 
+// Between two physics steps of a frame: the frame itself sees the world before its first step and
+// after its last.
 void CRace::driveBetweenSteps(btDynamicsWorld* world, f32 step)
 {
-    static_cast<CRace*>(world->getWorldUserInfo())->driveComputerCars(step);
+    CRace* race = static_cast<CRace*>(world->getWorldUserInfo());
+    if (race->stepsThisFrame++ == 0)
+        return;
+    // A car crosses a gate in a few steps: on a slow machine it can be through within one frame.
+    race->updateCheckpoints();
+    race->driveComputerCars(step);
 }
 
 // A computer car steers, brakes and counts its waypoints once per physics step, whatever the
 // frame rate: the frame's own controls drive the first step, and the later steps of a long frame
-// get fresh ones. The player's keys are read once a frame.
+// get fresh ones, each told the step its last controls drove. The player's keys are read once a
+// frame.
 void CRace::driveComputerCars(f32 step)
 {
-    if (stepsThisFrame++ == 0 || gameData->getRacePhase() == 0)
+    if (gameData->getRacePhase() == 0)
         return;
     const s32 laps = gameData->getLaps();
     for (int i = 0; i < entities->getVehicleCount(); ++i) {
