@@ -28,7 +28,7 @@ const float kReachPerError = 15.0f;
 CAIControllerPack::CAIControllerPack()
     : currentWaypoint(0), engineForce(0.0f), brakeForce(0.0f), steering(0.0f),
       lastCheckTime(0.0), lastPosition(0, 0, 0), reversing(0), vehicle(nullptr), manual(0),
-      drivenTime(0.0)
+      drivenTime(kStuckCheckMs)
 {
 }
 
@@ -84,6 +84,7 @@ void CAIControllerPack::update(float frameSeconds, bool firstFrame)
 {
     if (!vehicle)
         return;
+    // It starts a full check's time on, so that its first update checks at once.
     if (frameSeconds > 0.0f)
         drivenTime += 1000.0 * frameSeconds;
     const float maxBrake = vehicle->getMaxBreakingForce();

@@ -384,7 +384,26 @@ void CRace::driveBetweenSteps(btDynamicsWorld* world, f32 step)
         return;
     // A car crosses a gate in a few steps: on a slow machine it can be through within one frame.
     race->updateCheckpoints();
+    race->dampAirborneCars();
     race->driveComputerCars(step);
+}
+
+// A car that lands within a long frame may turn again, and one that takes off stops spinning, as
+// at 60 frames a second: the frame's own rule holds for its first step only.
+void CRace::dampAirborneCars()
+{
+    if (gameData->getRacePhase() == 0)
+        return;
+    for (int i = 0; i < entities->getVehicleCount(); ++i) {
+        CVehicleEntity* vehicle = entities->getVehicle(i);
+        sandvolt::btRaycastVehicle* raycast = raycastOf(vehicle);
+        if (!raycast)
+            continue;
+        bool onGround = false;
+        for (int w = 0; w < raycast->getNumWheels(); ++w)
+            onGround = onGround || raycast->getWheelInfo(w).m_raycastInfo.m_groundObject;
+        bodyOf(vehicle)->setDamping(0.0f, onGround ? 0.0f : kAirborneAngularDamping);
+    }
 }
 
 // A computer car steers, brakes and counts its waypoints once per physics step, whatever the

@@ -79,6 +79,7 @@ private:
     // drive on what they see then.
     static void driveBetweenSteps(btDynamicsWorld* world, irr::f32 step);
     void driveComputerCars(irr::f32 step);
+    void dampAirborneCars();
     void updateEntities();
     void measureWorld();
     bool hasLeftTheWorld(CVehicleEntity* vehicle);

@@ -77,8 +77,8 @@ TEST_P(FrameRate, ComputerCarsTakeAsLongOnASlowMachineAsAtSixty)
         std::printf("[ frame rate ] %s: the computer cars' mean time %.1f s at 60 fps, %.1f s at %d fps\n",
                     folder.c_str(), fast, slow, fps);
         EXPECT_GT(slow, 0.0f) << "a computer car did not finish at " << fps << " fps";
-        // At 3 frames a second the cars still finish, but the race rules that look once a frame
-        // (items, the airborne damping, the overturn rule) make it another race.
+        // At 3 frames a second the cars still finish, and mostly in their time, but what the race
+        // looks at once a frame (the items, the overturn rule) can make it another race.
         if (slow > 0.0f && fps > 3) {
             EXPECT_NEAR(slow / fast, 1.0f, 0.08f) << fps << " fps";
         }

@@ -598,19 +598,25 @@ TEST(Race, CarTakesAnItemWithinThreeUnits)
     }
 }
 
-// A slow frame runs the physics in at most six fixed steps of 1/60 s: the rest is lost rather
-// than piled up.
-TEST(Race, SlowFrameRunsAtMostSixPhysicsSteps)
+// The world keeps pace with the clock on a slow machine: a frame of a quarter second runs fifteen
+// fixed steps of 1/60 s. A stall of seconds runs thirty, the rest is lost rather than piled up.
+TEST(Race, SlowFrameKeepsPaceUpToThirtyPhysicsSteps)
 {
-    CRaceWorld world(kFixtures);
-    ASSERT_TRUE(world.load("missions/race/")) << world.out;
-    world.frames(370);
-    CVehicleEntity* me = world.player();
-    world.teleport(me, core::vector3df(0.0f, 60.0f, -150.0f));
-    ASSERT_TRUE(world.frameAt(world.now() + 250));
-    // Falling freely from rest: each step adds gravity / 60 to the speed.
-    const btScalar g = -world.engine->getDynamicsWorld()->getGravity().y();
-    EXPECT_NEAR(-world.bodyOf(me)->getLinearVelocity().y() * 60.0f / g, 6.0f, 0.01f);
+    const struct {
+        u32 frameMs;
+        float steps;
+    } cases[] = {{250, 15.0f}, {500, 30.0f}, {3000, 30.0f}};
+    for (const auto& c : cases) {
+        CRaceWorld world(kFixtures);
+        ASSERT_TRUE(world.load("missions/race/")) << world.out;
+        world.frames(370);
+        CVehicleEntity* me = world.player();
+        world.teleport(me, core::vector3df(0.0f, 100.0f, -150.0f));
+        ASSERT_TRUE(world.frameAt(world.now() + c.frameMs));
+        // Falling freely from rest: each step adds gravity / 60 to the speed.
+        const btScalar g = -world.engine->getDynamicsWorld()->getGravity().y();
+        EXPECT_NEAR(-world.bodyOf(me)->getLinearVelocity().y() * 60.0f / g, c.steps, 0.01f) << c.frameMs;
+    }
 }
 
 // The listener follows the camera, the player hears the own engine there, and every other
