@@ -3,7 +3,7 @@
 // clock moved by the frame rate. The player's car is taken out of the physics world, so that
 // nobody meets it on the grid. Prints each car's lane length and race time, and the field's mean
 // time against the one at the first frame rate of the same draw.
-// usage: ai_pace_bench RUN_FOLDER [DRAWS [FPS...]]   (default: 3 draws at 60, 20 and 15 fps)
+// usage: ai_pace_bench RUN_FOLDER [DRAWS [FPS...]]   (default: 3 draws at 60, 20, 6 and 3 fps)
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i)
         rates.push_back(std::max(1, std::atoi(argv[i])));
     if (rates.empty())
-        rates = {60, 20, 15};
+        rates = {60, 20, 6, 3};
     if (!SBenchWorld::enterRunFolder(argv[1]))
         return 1;
     const std::vector<std::string> missions = SBenchWorld::missionFolders();

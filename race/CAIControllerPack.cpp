@@ -3,12 +3,10 @@
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
 
-#include "core/CGameEngine.h"
 #include "race/CWaypoint.h"
 #include "world/CItemEntity.h"
 #include "world/CPhysicsBody.h"
 #include "world/CVehicleEntity.h"
-#include "world/SEntityDesc.h"
 #include "world/vehicle/btRaycastVehicle.h"
 
 namespace {
@@ -29,7 +27,8 @@ const float kReachPerError = 15.0f;
 
 CAIControllerPack::CAIControllerPack()
     : currentWaypoint(0), engineForce(0.0f), brakeForce(0.0f), steering(0.0f),
-      lastCheckTime(0.0f), lastPosition(0, 0, 0), reversing(0), vehicle(nullptr), manual(0)
+      lastCheckTime(0.0), lastPosition(0, 0, 0), reversing(0), vehicle(nullptr), manual(0),
+      drivenTime(kStuckCheckMs)
 {
 }
 
@@ -81,10 +80,13 @@ int CAIControllerPack::getWaypointCount() { return static_cast<int>(waypoints.si
 void CAIControllerPack::setCurrentWaypoint(int i) { currentWaypoint = static_cast<unsigned int>(i); }
 int CAIControllerPack::getCurrentWaypoint() { return static_cast<int>(currentWaypoint); }
 
-void CAIControllerPack::update(float /*frameSeconds*/, bool firstFrame)
+void CAIControllerPack::update(float frameSeconds, bool firstFrame)
 {
     if (!vehicle)
         return;
+    // It starts a full check's time on, so that its first update checks at once.
+    if (frameSeconds > 0.0f)
+        drivenTime += 1000.0 * frameSeconds;
     const float maxBrake = vehicle->getMaxBreakingForce();
     if (waypoints.empty()) {
         steering = 0.0f;
@@ -96,8 +98,7 @@ void CAIControllerPack::update(float /*frameSeconds*/, bool firstFrame)
     sandvolt::btRaycastVehicle* raycastVehicle = body ? body->getVehicle() : nullptr;
     btRigidBody* chassis = body ? body->getRigidBody() : nullptr;
     irr::scene::ISceneNode* node = vehicle->getBodyNode();
-    CGameEngine* engine = vehicle->getDesc() ? vehicle->getDesc()->getEngine() : nullptr;
-    if (!raycastVehicle || !chassis || !chassis->getMotionState() || !node || !engine)
+    if (!raycastVehicle || !chassis || !chassis->getMotionState() || !node)
         return;
 
     // The chassis as the last physics step left it: the race also drives the computer cars
@@ -105,8 +106,7 @@ void CAIControllerPack::update(float /*frameSeconds*/, bool firstFrame)
     const btTransform& transform = chassis->getWorldTransform();
     const btVector3 position = transform.getOrigin();
     const btVector3 forward = transform.getBasis().getColumn(2);
-    const float now =
-        static_cast<float>(engine->getDevice()->getTimer()->getTime()) - engine->pausedTime;
+    const double now = drivenTime;
 
     // Time in the pause menu never counts as standing still.
     if (firstFrame) {

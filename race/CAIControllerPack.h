@@ -8,7 +8,7 @@ class CWaypoint;
 
 // A computer car's controller: it follows a closed path of ground-plane waypoints at full engine
 // force up to its speed limit, brakes in sharp turns above 30 km/h, and backs out with mirrored
-// steering when it has hardly moved for 2.5 s. It owns its waypoints.
+// steering when it has hardly moved for 2.5 s of its world's time. It owns its waypoints.
 class CAIControllerPack : public CControllerPack {
 public:
     CAIControllerPack();
@@ -25,6 +25,8 @@ public:
     float getSteering() override;
     void setVehicle(CVehicleEntity* vehicle) override;
     CVehicleEntity* getVehicle() override;
+    // frameSeconds: the world time since the last update (the physics steps the last controls
+    // drove), which the stuck check counts.
     void update(float frameSeconds, bool firstFrame) override;
     bool isManual() override;
 
@@ -46,9 +48,12 @@ private:
     float engineForce;
     float brakeForce;
     float steering;
-    float lastCheckTime;
+    double lastCheckTime; // drivenTime of the last stuck check
     btVector3 lastPosition;
     int reversing;
     CVehicleEntity* vehicle;
     int manual;
+    // Ms of world time this car was driven for: on a slow machine the clock runs ahead of the
+    // world, and a car judged on the clock would be taken for stuck while it drives.
+    double drivenTime;
 };

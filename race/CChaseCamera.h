@@ -6,7 +6,8 @@ class CVehicleEntity;
 
 // The race camera on a leash behind the player's car: it stays put while the car is near and is
 // pulled along at the leash length when the car moves away, always `height` above the leash point
-// and looking at a point half that height above the car.
+// and looking at a point half that height above the car. Nothing solid comes between it and the
+// car, and it keeps clear of the ground under it.
 class CChaseCamera {
 public:
     // Makes its own camera the scene's active one.
@@ -24,6 +25,9 @@ private:
     bool carPosition(CVehicleEntity* vehicle, irr::core::vector3df& position,
                      irr::core::vector3df* forward);
     void placeNode(const irr::core::vector3df& car);
+    // Where the camera can stand to see `look` from `eye`: in front of the ground or scenery
+    // between them, and clear above the ground under it.
+    irr::core::vector3df clearView(const irr::core::vector3df& eye, const irr::core::vector3df& look);
 
     irr::core::vector3df leashPoint;
     irr::core::vector3df carPoint;

@@ -17,6 +17,7 @@
 #include "race/CControllerPack.h"
 #include "race/CItemsCreator.h"
 #include "race/RaceRules.h"
+#include "race/SGroundRay.h"
 #include "world/CEntityManager.h"
 #include "world/CItemEntity.h"
 #include "world/COSEntity.h"
@@ -34,7 +35,9 @@ const f32 kFinishWaitMs = 8000.0f;
 // After winning the last mission the closing messages run before the race ends.
 const f32 kFinalFinishWaitMs = 59000.0f;
 const char* const kFinalMission = "missions/m08/";
-const s32 kMaxSubSteps = 6;
+// The world keeps pace with the clock down to 2 frames a second (3 with room for uneven frames);
+// a longer frame, a stall, loses the rest rather than running hundreds of steps at once.
+const s32 kMaxSubSteps = 30;
 const f32 kFixedStep = 1.0f / 60.0f;
 const f32 kItemReach = 3.0f;
 // What every static object off the splatted terrain has: the player's car gets no drive there.
@@ -74,6 +77,18 @@ sandvolt::btRaycastVehicle* raycastOf(CVehicleEntity* vehicle)
     return physics ? physics->getVehicle() : nullptr;
 }
 
+// A car with no wheel on anything stops spinning as fast as it can; on the ground it turns freely.
+void dampIfAirborne(CVehicleEntity* vehicle)
+{
+    sandvolt::btRaycastVehicle* raycast = raycastOf(vehicle);
+    if (!raycast)
+        return;
+    bool onGround = false;
+    for (int w = 0; w < raycast->getNumWheels(); ++w)
+        onGround = onGround || raycast->getWheelInfo(w).m_raycastInfo.m_groundObject;
+    bodyOf(vehicle)->setDamping(0.0f, onGround ? 0.0f : kAirborneAngularDamping);
+}
+
 // A car that has done its laps keeps to the ground, the scenery and the checkpoints only: the
 // cars still racing, and their wheels, go through it.
 const int kFinishedCarGroup = 1 << 6;
@@ -88,30 +103,13 @@ void letRacingCarsThrough(btDiscreteDynamicsWorld* world, btRigidBody* body)
     world->addRigidBody(body, kFinishedCarGroup, btBroadphaseProxy::StaticFilter);
 }
 
-// Finds the ground and the scenery only: not a car standing there, not a checkpoint's trigger.
-struct SGroundRay : btCollisionWorld::ClosestRayResultCallback {
-    SGroundRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to)
-    {
-        m_collisionFilterMask = btBroadphaseProxy::StaticFilter;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return ClosestRayResultCallback::needsCollision(proxy) && object->hasContactResponse();
-    }
-};
-
 // Finds only what stands off the ground: the fence, the gates, the barriers and the scenery.
-struct SOffTrackRay : btCollisionWorld::ClosestRayResultCallback {
-    SOffTrackRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to)
-    {
-        m_collisionFilterMask = btBroadphaseProxy::StaticFilter;
-    }
+struct SOffTrackRay : SGroundRay {
+    SOffTrackRay(const btVector3& from, const btVector3& to) : SGroundRay(from, to) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return ClosestRayResultCallback::needsCollision(proxy) && object->hasContactResponse() &&
-               object->getFriction() == kOffTrackFriction;
+        return SGroundRay::needsCollision(proxy) && object->getFriction() == kOffTrackFriction;
     }
 };
 
@@ -347,6 +345,8 @@ void CRace::controlVehicles()
     const int playerIndex = entities->getPlayerVehicleIndex();
     const s32 laps = gameData->getLaps();
     const s32 phase = gameData->getRacePhase();
+    // A computer car's last controls drove the last step of the last frame, if it had any.
+    const f32 worldSinceLastDrive = stepsThisFrame > 0 ? kFixedStep : 0.0f;
     for (int i = 0; i < entities->getVehicleCount(); ++i) {
         CVehicleEntity* vehicle = entities->getVehicle(i);
         vehicle->updateItem();
@@ -360,7 +360,8 @@ void CRace::controlVehicles()
             controller->setEngineForce(0.0f);
             controller->setBrakeForce(vehicle->getMaxBreakingForce());
         } else if (controller) {
-            controller->update(engine->frameDelta, firstFrame);
+            controller->update(controller->isManual() ? engine->frameDelta : worldSinceLastDrive,
+                               firstFrame);
         }
 
         sandvolt::btRaycastVehicle* raycast = raycastOf(vehicle);
@@ -381,28 +382,41 @@ void CRace::controlVehicles()
         }
         vehicle->applyControls();
 
-        if (phase != 0 && raycast) {
-            int onGround = 0;
-            for (int w = 0; w < raycast->getNumWheels(); ++w) {
-                if (raycast->getWheelInfo(w).m_raycastInfo.m_groundObject)
-                    ++onGround;
-            }
-            bodyOf(vehicle)->setDamping(0.0f, onGround == 0 ? kAirborneAngularDamping : 0.0f);
-        }
+        if (phase != 0)
+            dampIfAirborne(vehicle);
     }
 }
 
+// Between two physics steps of a frame: the frame itself sees the world before its first step and
+// after its last.
 void CRace::driveBetweenSteps(btDynamicsWorld* world, f32 step)
 {
-    static_cast<CRace*>(world->getWorldUserInfo())->driveComputerCars(step);
+    CRace* race = static_cast<CRace*>(world->getWorldUserInfo());
+    if (race->stepsThisFrame++ == 0)
+        return;
+    // A car crosses a gate in a few steps: on a slow machine it can be through within one frame.
+    race->updateCheckpoints();
+    race->dampAirborneCars();
+    race->driveComputerCars(step);
+}
+
+// A car that lands within a long frame may turn again, and one that takes off stops spinning, as
+// at 60 frames a second: the frame's own rule holds for its first step only.
+void CRace::dampAirborneCars()
+{
+    if (gameData->getRacePhase() == 0)
+        return;
+    for (int i = 0; i < entities->getVehicleCount(); ++i)
+        dampIfAirborne(entities->getVehicle(i));
 }
 
 // A computer car steers, brakes and counts its waypoints once per physics step, whatever the
 // frame rate: the frame's own controls drive the first step, and the later steps of a long frame
-// get fresh ones. The player's keys are read once a frame.
+// get fresh ones, each told the step its last controls drove. The player's keys are read once a
+// frame.
 void CRace::driveComputerCars(f32 step)
 {
-    if (stepsThisFrame++ == 0 || gameData->getRacePhase() == 0)
+    if (gameData->getRacePhase() == 0)
         return;
     const s32 laps = gameData->getLaps();
     for (int i = 0; i < entities->getVehicleCount(); ++i) {

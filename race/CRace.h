@@ -75,9 +75,11 @@ private:
     void runCountdown();
     bool finishWaitOver();
     void controlVehicles();
-    // Between the physics steps of one frame: the computer cars drive on what they see then.
+    // Between the physics steps of one frame: the gates passed are counted and the computer cars
+    // drive on what they see then.
     static void driveBetweenSteps(btDynamicsWorld* world, irr::f32 step);
     void driveComputerCars(irr::f32 step);
+    void dampAirborneCars();
     void updateEntities();
     void measureWorld();
     bool hasLeftTheWorld(CVehicleEntity* vehicle);

@@ -150,42 +150,42 @@ TEST_F(AIControllerTest, BrakesInTurnsAboveThirtyAndKeepsItsBrakeAtTheSpeedLimit
 
 TEST_F(AIControllerTest, CarThatHardlyMovedIn2500msBacksOutWithMirroredSteering)
 {
+    // The check counts the world time the car was driven for (each update's seconds), not the
+    // clock: on a slow machine the clock runs ahead of the world.
     path({{50, 0}});
     setClock(1000);
     controller->update(1.0f / 60.0f, true);
     EXPECT_FLOAT_EQ(controller->getEngineForce(), 1500);
     EXPECT_NEAR(controller->getSteering(), 0.45f, 2e-3f);
 
-    // Not yet checked at 3500; judged stuck at 3501.
-    setClock(3500);
-    controller->update(1.0f / 60.0f, false);
+    // Ten seconds on the clock in which the world did not move are no time at all.
+    setClock(11000);
+    controller->update(0.0f, false);
     EXPECT_FLOAT_EQ(controller->getEngineForce(), 1500);
-    setClock(3501);
-    controller->update(1.0f / 60.0f, false);
+    // Not yet checked after 2500 ms of driving; judged stuck just after.
+    controller->update(2.5f, false);
+    EXPECT_FLOAT_EQ(controller->getEngineForce(), 1500);
+    controller->update(0.001f, false);
     EXPECT_FLOAT_EQ(controller->getEngineForce(), -1800);
     EXPECT_NEAR(controller->getSteering(), -0.45f, 2e-3f);
 
     // Backing out faster than 30 km/h it lets the car roll.
     setSpeed(car, -40);
-    setClock(4000);
-    controller->update(1.0f / 60.0f, false);
+    controller->update(0.5f, false);
     EXPECT_FLOAT_EQ(controller->getEngineForce(), 0);
     EXPECT_FLOAT_EQ(controller->getBrakeForce(), 0);
 
     // Moved 3.0 or more by the next check: forwards again.
     moveTo(position() + btVector3(0, 0, -4));
     path({{50, 0}});
-    setClock(6002);
-    controller->update(1.0f / 60.0f, false);
+    controller->update(2.001f, false);
     EXPECT_FLOAT_EQ(controller->getEngineForce(), 1500);
     EXPECT_NEAR(controller->getSteering(), 0.45f, 2e-3f);
 
     // Stuck again, then the race comes back from the pause menu: the first frame starts afresh.
-    setClock(8503);
-    controller->update(1.0f / 60.0f, false);
+    controller->update(2.501f, false);
     EXPECT_FLOAT_EQ(controller->getEngineForce(), -1800);
-    setClock(60000);
-    controller->update(1.0f / 60.0f, true);
+    controller->update(3.0f, true);
     EXPECT_FLOAT_EQ(controller->getEngineForce(), 1500);
 }
 

@@ -1,12 +1,16 @@
-// The chase camera: snapping behind the car, the leash that only pulls, and a car not in the scene.
+// The chase camera: snapping behind the car, the leash that only pulls, a car not in the scene, and
+// a car that crashed against a dune, which stays in view from above the ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
+#include <sstream>
 
 #include "core/CGameEngine.h"
 #include "race/CChaseCamera.h"
 #include "world/CPhysicsBody.h"
+#include "world/CStaticObjectEntity.h"
 #include "world/CVehicleEntity.h"
 #include "world/VehicleFixtures.h"
 
@@ -84,6 +88,81 @@ TEST_F(ChaseCameraTest, CarOutsideTheSceneLeavesTheCameraAlone)
     camera.snapBehind(&ghost);
     camera.snapBehind(nullptr);
     expectNear(position(), before, "unchanged");
+}
+
+// A dune across the track, as steep as the game's dune faces get and steeper: a face rising from
+// z = 10 to 15 units high at z = 20, a top as far as z = 60 and a face down to the flat ground at
+// z = 70, from x = -30 to 30. It is triangles of a static mesh, as the game's ground is.
+struct DuneTest : ChaseCameraTest {
+    DuneTest()
+    {
+        const float profile[4][2] = {{10, 0}, {20, 15}, {60, 15}, {70, 0}}; // z, y
+        std::ostringstream obj;
+        for (const auto& p : profile) {
+            for (float x : {-30.0f, 30.0f}) // the OBJ reader mirrors x
+                obj << "v " << -x << " " << p[1] << " " << p[0] << "\n";
+        }
+        for (int i = 0; i < 3; ++i) {
+            const int a = 2 * i + 1;
+            obj << "f " << a << " " << a + 1 << " " << a + 3 << "\nf " << a << " " << a + 3 << " " << a + 2 << "\n";
+        }
+        dir.write("dune.obj", obj.str());
+        const std::string file = dir.file("dune.obj");
+        testsupport::captureStdout([&] {
+            CPhysicsBody* body = new CPhysicsBody("MESH", file, 1, 1, 1, 0, engine.get(), nullptr);
+            manager.addStaticObject(new CStaticObjectEntity(
+                manager.getStaticObjectCount(), "Dune", "Dune", file, core::vector3df(0, 0, 0),
+                core::vector3df(0, 0, 0), core::vector3df(1, 1, 1), core::vector3df(0, 0, 0), false, 1,
+                {}, body, engine.get()));
+        });
+    }
+    static float groundAt(float x, float z)
+    {
+        if (std::fabs(x) > 30.0f || z <= 10.0f || z >= 70.0f)
+            return 0.0f;
+        return std::min({15.0f, 1.5f * (z - 10.0f), 1.5f * (70.0f - z)});
+    }
+    // Whether the ground or the scenery stands between the two points.
+    bool blocked(const core::vector3df& from, const core::vector3df& to)
+    {
+        btCollisionWorld::ClosestRayResultCallback ray(btVector3(from.X, from.Y, from.Z), btVector3(to.X, to.Y, to.Z));
+        ray.m_collisionFilterMask = btBroadphaseProxy::StaticFilter;
+        engine->getDynamicsWorld()->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        return ray.hasHit();
+    }
+};
+
+struct SCrashCase {
+    const char* what;
+    core::vector3df before; // where the camera was put behind the car
+    float yaw;
+    core::vector3df after;  // where the car came to rest
+};
+
+const SCrashCase kCrashes[] = {
+    {"backed against the dune face, the camera put behind it", {0, 1, 8}, 180, {0, 1, 8}},
+    {"over the top and down the far face, the leash dragged into it", {0, 16, 40}, 0, {0, 1, 73}},
+    {"nose down on the face, the camera left on the top", {0, 16, 30}, 180, {0, 9, 15}},
+    {"beside the dune on flat ground", {-40, 1, 30}, 0, {-40, 1, 45}},
+};
+
+TEST_F(DuneTest, CameraStaysAboveTheGroundWithTheCarInView)
+{
+    for (const SCrashCase& c : kCrashes) {
+        place(c.before, c.yaw);
+        camera.snapBehind(car);
+        place(c.after, c.yaw);
+        EXPECT_TRUE(camera.update(car)) << c.what;
+        const core::vector3df eye = position();
+        const core::vector3df look = c.after + core::vector3df(0, 2.25f, 0);
+        expectNear(target(), look, c.what);
+        // The near plane stands 1 unit ahead of the eye: the ground must not come closer.
+        EXPECT_GE(eye.Y, groundAt(eye.X, eye.Z) + 1.0f) << c.what << ": camera at (" << eye.X << ", "
+                                                         << eye.Y << ", " << eye.Z << ")";
+        EXPECT_FALSE(blocked(eye, look)) << c.what << ": the dune hides the car";
+        EXPECT_GT(eye.getDistanceFrom(look), 1.0f) << c.what;
+        EXPECT_LE(eye.getDistanceFrom(look), 9.0f + 4.5f) << c.what;
+    }
 }
 
 } // namespace

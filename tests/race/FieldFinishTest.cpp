@@ -1,5 +1,5 @@
 // No computer car is left behind: in every lap race of the game, for several draws of the lanes
-// and at 60 and at 20 frames a second, every computer car completes every lap. A car that stays
+// and at 60, 20, 6 and 3 frames a second, every computer car completes every lap. A car that stays
 // caught on the scenery or off the track fails it, with where it stood.
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ TEST_P(FieldFinish, EveryComputerCarCompletesEveryLap)
     const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
     ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
         << folder << " is not in the run folder: build the `content` target";
-    for (int fps : {60, 20})
+    for (int fps : {60, 20, 6, 3})
         for (unsigned draw : {1u, 2u, 3u}) {
             const SField field = raceTheField(folder, fps, draw);
             if (!field.lapRace && field.stragglers.empty())

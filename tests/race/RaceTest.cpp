@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -598,19 +599,62 @@ TEST(Race, CarTakesAnItemWithinThreeUnits)
     }
 }
 
-// A slow frame runs the physics in at most six fixed steps of 1/60 s: the rest is lost rather
-// than piled up.
-TEST(Race, SlowFrameRunsAtMostSixPhysicsSteps)
+// The world keeps pace with the clock on a slow machine: a frame of a quarter second runs fifteen
+// fixed steps of 1/60 s. A stall of seconds runs thirty, the rest is lost rather than piled up.
+TEST(Race, SlowFrameKeepsPaceUpToThirtyPhysicsSteps)
 {
-    CRaceWorld world(kFixtures);
-    ASSERT_TRUE(world.load("missions/race/")) << world.out;
-    world.frames(370);
-    CVehicleEntity* me = world.player();
-    world.teleport(me, core::vector3df(0.0f, 60.0f, -150.0f));
-    ASSERT_TRUE(world.frameAt(world.now() + 250));
-    // Falling freely from rest: each step adds gravity / 60 to the speed.
-    const btScalar g = -world.engine->getDynamicsWorld()->getGravity().y();
-    EXPECT_NEAR(-world.bodyOf(me)->getLinearVelocity().y() * 60.0f / g, 6.0f, 0.01f);
+    const struct {
+        u32 frameMs;
+        float steps;
+    } cases[] = {{250, 15.0f}, {500, 30.0f}, {3000, 30.0f}};
+    for (const auto& c : cases) {
+        CRaceWorld world(kFixtures);
+        ASSERT_TRUE(world.load("missions/race/")) << world.out;
+        world.frames(370);
+        CVehicleEntity* me = world.player();
+        world.teleport(me, core::vector3df(0.0f, 100.0f, -150.0f));
+        ASSERT_TRUE(world.frameAt(world.now() + c.frameMs));
+        // Falling freely from rest: each step adds gravity / 60 to the speed.
+        const btScalar g = -world.engine->getDynamicsWorld()->getGravity().y();
+        EXPECT_NEAR(-world.bodyOf(me)->getLinearVelocity().y() * 60.0f / g, c.steps, 0.01f) << c.frameMs;
+    }
+}
+
+// A car that lands within a long frame steers from the step it lands on, as at 60 frames a second:
+// the airborne rule (all the angular damping there is) is looked at anew between the steps.
+TEST(Race, CarLandingWithinALongFrameSteersAsAtSixty)
+{
+    const int rates[] = {60, 2};
+    float turned[2] = {0.0f, 0.0f};
+    for (int r = 0; r < 2; ++r) {
+        CRaceWorld world(kFixtures);
+        ASSERT_TRUE(world.load("missions/race/")) << world.out;
+        world.frames(370);
+        CVehicleEntity* me = world.player();
+        // Rolling forward and falling onto the ground from a little above it: in the air when
+        // the measured time begins.
+        world.teleport(me, core::vector3df(0.0f, 2.5f, -150.0f));
+        world.bodyOf(me)->setLinearVelocity(btVector3(0.0f, 0.0f, 12.0f));
+        world.frames(6);
+        int onGround = 0;
+        const sandvolt::btRaycastVehicle* raycast = me->getPhysicsBody()->getVehicle();
+        for (int w = 0; w < raycast->getNumWheels(); ++w)
+            onGround += raycast->getWheelInfo(w).m_raycastInfo.m_groundObject != nullptr;
+        ASSERT_EQ(onGround, 0) << "not in the air";
+        const btVector3 before = world.bodyOf(me)->getWorldTransform().getBasis().getColumn(2);
+        const float yawBefore = static_cast<float>(std::atan2(before.x(), before.z()));
+        const u32 start = world.now();
+        for (int k = 1; k <= rates[r] / 2; ++k) {
+            world.press(KEY_KEY_W, true);
+            world.press(KEY_KEY_D, true);
+            ASSERT_TRUE(world.frameAt(start + static_cast<u32>(k * 1000 / rates[r])));
+        }
+        const btVector3 forward = world.bodyOf(me)->getWorldTransform().getBasis().getColumn(2);
+        turned[r] = std::fabs(static_cast<float>(std::atan2(forward.x(), forward.z())) - yawBefore);
+    }
+    std::printf("turned %.3f rad at 60 fps, %.3f at 2 fps\n", turned[0], turned[1]);
+    ASSERT_GT(turned[0], 0.02f);
+    EXPECT_GT(turned[1], 0.5f * turned[0]);
 }
 
 // The listener follows the camera, the player hears the own engine there, and every other
