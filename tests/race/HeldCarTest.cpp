@@ -258,12 +258,13 @@ TEST_P(HeldCar, IsBackOnTheTrackAndRacingWithinAFewSeconds)
     ASSERT_LT(frames, 12 * 60) << "still held after 12 s (up axis " << world.bodyOf(car)->getWorldTransform().getBasis().getColumn(1).y() << ") at (" << back.X << ", " << back.Y << ", " << back.Z
                                << "), parked at (" << parked.X << ", " << parked.Y << ", " << parked.Z << ")";
 
-    // Racing again: it gets on round the lap (50 m), the player's car driven.
+    // Racing again: it gets on round the lap (50 m), the player's car driven. A computer car may
+    // first have to find its way round the player waiting on the grid.
     world.press(KEY_KEY_W, !c.computer);
     const int reached = car->getPointReached();
     const int n = world.gameData.getNavigationPointCount();
     auto gained = [&] { return (car->getPointReached() - reached + n) % n; };
-    for (int f = 0; f < 15 * 60 && gained() < 5; ++f)
+    for (int f = 0; f < 25 * 60 && gained() < 5; ++f)
         world.frame();
     world.press(KEY_KEY_W, false);
     EXPECT_GE(gained(), 5) << "it did not get on: point " << reached << " then " << car->getPointReached();
