@@ -676,6 +676,8 @@ TEST_F(MissionLoaderTest, NumbersNoRaceCanUseAreSaidAndReplaced)
         {"most_laps", "<Laps Value=\"100\"/>\n" + player, "", {}, 100},
         {"too_many_laps", "<Laps Value=\"101\"/>\n" + player, "",
          {"Warning: missions/too_many_laps/mission.xml: Laps \"101\" is more than any race; 100 laps are raced"}, 100},
+        {"past_any_number", "<Laps Value=\"99999999999999999999\"/>\n" + player, "",
+         {"Warning: missions/past_any_number/mission.xml: Laps \"99999999999999999999\" is more than any race; 100 laps are raced"}, 100},
         {"infinite", withPositionX(player, "1e39"), "",
          {"Warning: missions/infinite/mission.xml: X=\"1e39\" in <Position> is not a finite number; 0 is used"}, 0},
         {"huge_shape", huge, "",
