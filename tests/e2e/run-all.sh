@@ -3,8 +3,9 @@
 # side by side: each has its own Xvfb and scratch folder. Each test writes to a log of its own; a
 # line per test tells how it ended, and a failed test's log is printed whole when it ends.
 # The tests that took longest last time start first (their times are kept in the build folder).
-# A test still running after E2E_TIMEOUT seconds (default 900) is stopped, with its game and its
-# Xvfb, and fails under its name: a game that hangs never stalls the run.
+# A test still running after E2E_TIMEOUT seconds (default 1800; the longest take some 8 minutes on a
+# machine loaded ten times over) is stopped, with its game and its Xvfb, and fails under its name: a
+# game that hangs never stalls the run.
 # usage: [E2E_JOBS=N] [E2E_TIMEOUT=S] tests/e2e/run-all.sh BUILD_DIR [NAME...]   (NAME: test_x, default all)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +25,7 @@ mkdir -p "$logs"
 # checks from what the game shows, so that the others' load moves nothing they judge.
 cores=$(nproc)
 jobs=${E2E_JOBS:-$((cores > 1 ? cores / 2 : 1))}
-limit=${E2E_TIMEOUT:-900}
+limit=${E2E_TIMEOUT:-1800}
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
