@@ -3,7 +3,9 @@
 # first over the corpus alone (every crash found so far stays there as a regression case), then
 # for SECONDS of fuzzing. New inputs go to a scratch folder, never into the committed corpus; a
 # crash, a leak, a time-out or a runaway allocation fails the run and leaves its input under
-# FUZZ_BUILD/findings/NAME.
+# FUZZ_BUILD/findings/NAME. An input that runs longer than 10 s is such a time-out; a target still
+# running 10 minutes past its SECONDS (a hang outside any input: at its start or its exit) is stopped
+# and fails under its name.
 # The targets run in FUZZ_RUN_DIR (the game's run folder, for the files a mission names) when set.
 # usage: [FUZZ_RUN_DIR=RUN] [FUZZ_FLAGS=...] tools/fuzz.sh FUZZ_BUILD SECONDS [TARGET...]
 set -euo pipefail
@@ -25,10 +27,15 @@ fuzz_one() {
   local work=$build/fuzz-work/$1 findings=$build/findings/$1 log=$build/fuzz-$1.log
   [ -x "$bin" ] || { echo "ERROR: no fuzz target $bin"; return 1; }
   rm -rf "$work"; mkdir -p "$work" "$findings"
-  if (cd "${FUZZ_RUN_DIR:-$build}" && "$bin" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
-        -max_total_time="$seconds" -print_final_stats=1 ${FUZZ_FLAGS:-} \
-        -artifact_prefix="$findings/" "$work" "$seeds" > "$log" 2>&1); then
+  local code=0
+  (cd "${FUZZ_RUN_DIR:-$build}" && timeout -k 10 $((seconds + 600)) "$bin" -rss_limit_mb=2048 -timeout=10 \
+      -max_len=65536 -max_total_time="$seconds" -print_final_stats=1 ${FUZZ_FLAGS:-} \
+      -artifact_prefix="$findings/" "$work" "$seeds" > "$log" 2>&1) || code=$?
+  if [ "$code" -eq 0 ]; then
     echo "fuzz $name: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, nothing found"
+  elif [ "$code" -eq 124 ]; then
+    echo "ERROR: fuzz $name stopped at its time limit of $((seconds + 600)) s, see $log"
+    return 1
   else
     echo "ERROR: fuzz $name failed, see $log and $findings"
     grep -E 'ERROR:|SUMMARY:' "$log" | head -n 5

@@ -93,6 +93,8 @@ e2e_begin() {
 
     xvfb_start "$E2E_SCRATCH" "$screen" || return 1
     E2E_XVFB=$XVFB_PID
+    # Stopped by run-all.sh's time limit: the game's output and the scratch folder are kept.
+    trap 'e2e_fail "stopped by the time limit"; e2e_end; exit 1' TERM
 }
 
 e2e_settings() {

@@ -3,7 +3,10 @@
 # side by side: each has its own Xvfb and scratch folder. Each test writes to a log of its own; a
 # line per test tells how it ended, and a failed test's log is printed whole when it ends.
 # The tests that took longest last time start first (their times are kept in the build folder).
-# usage: [E2E_JOBS=N] tests/e2e/run-all.sh BUILD_DIR [NAME...]   (NAME: test_x, default all)
+# A test still running after E2E_TIMEOUT seconds (default 1800; the longest take some 8 minutes on a
+# machine loaded ten times over) is stopped, with its game and its Xvfb, and fails under its name: a
+# game that hangs never stalls the run.
+# usage: [E2E_JOBS=N] [E2E_TIMEOUT=S] tests/e2e/run-all.sh BUILD_DIR [NAME...]   (NAME: test_x, default all)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?build folder}" && pwd)
@@ -22,6 +25,7 @@ mkdir -p "$logs"
 # checks from what the game shows, so that the others' load moves nothing they judge.
 cores=$(nproc)
 jobs=${E2E_JOBS:-$((cores > 1 ? cores / 2 : 1))}
+limit=${E2E_TIMEOUT:-1800}
 
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
@@ -42,6 +46,11 @@ finish() {
     last[$name]=$took
     if [ "$code" -eq 0 ]; then
         echo "--- passed: $name ($took s)"
+    elif [ "$code" -eq 124 ]; then
+        echo "--- FAILED: $name, stopped at its time limit of $limit s, its output:"
+        cat "$logs/$name.log"
+        echo "--- end of $name"
+        failed+=("$name")
     else
         echo "--- FAILED: $name ($took s), its output:"
         cat "$logs/$name.log"
@@ -56,7 +65,9 @@ for name in "${order[@]}"; do
         wait -n -p done_pid; code=$?
         finish "$done_pid" "$code"
     done
-    bash "$here/$name.sh" > "$logs/$name.log" 2>&1 &
+    # timeout runs the test in a process group of its own and ends the whole group (the game, its
+    # Xvfb) at the limit, with a kill 10 s later for anything that stays.
+    timeout -k 10 "$limit" bash "$here/$name.sh" > "$logs/$name.log" 2>&1 &
     running[$!]=$name
     started[$!]=$(date +%s)
 done

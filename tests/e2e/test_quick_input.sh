@@ -4,11 +4,31 @@
 # not go two screens deep, and an Escape tap in the race.
 . "$E2E_HERE/harness.sh"
 
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# True when the controls page is drawn: the letters of its first row ("Controller", "Keyboard")
+# in the text colour at four points where the options hub shows its background.
+controls_shown() {
+    local point r g b n=0
+    for point in 208,144 647,144 704,144 762,144; do
+        IFS=, read -r r g b <<< "$(e2e_screen_pixel "${point%,*}" "${point#*,}")"
+        [ "${r:-0}" -ge 194 ] && [ "${r:-0}" -le 234 ] && [ "${g:-0}" -ge 133 ] && [ "${g:-0}" -le 173 ] &&
+            [ "${b:-255}" -le 40 ] && n=$((n + 1))
+    done
+    [ $n -ge 3 ]
+}
+
+# The mouse over a button, seen there by a frame the game drew after the move (by then the game has
+# read every click before it), then half a second: a screen opened by the click before takes
+# clicks again, however late a busy machine's frames read that click.
+over() {
+    e2e_move_mouse "$1" "$2"
+    sleep 0.5
+}
 
 # Press and release in one go, as xdotool sends a click.
 tap() {
-    xdotool mousemove --window "$E2E_WINDOW" "$1" "$2"
-    sleep 0.1
+    over "$1" "$2"
     xdotool click 1
     sleep 0.7
 }
@@ -36,20 +56,44 @@ tap $MAIN_X $BACK_Y; tap $MAIN_X $BACK_Y; e2e_shot main-again
 e2e_same_screen main main-again || e2e_fail "two taps on Back did not lead to the main screen"
 
 # A double click on Options (Controls lies under its second click on the hub) stops at the hub.
-xdotool mousemove --window "$E2E_WINDOW" $MAIN_X $OPTIONS_Y
-sleep 0.1
-xdotool click --repeat 2 --delay 120 1
-sleep 0.7
-e2e_shot after-double
-e2e_same_screen after-double controls && e2e_fail "a double click on Options went on to the controls page"
-e2e_same_screen after-double hub || e2e_fail "a double click on Options did not stop at the options hub"
+# The game times the clicks by its frames: on a machine so busy that it reads the second press
+# half a second or more after the first, that is no double click to it, and the controls page is
+# right. The controls page drawn within half a second of the first press (so the game read both
+# presses within it) is the fault; drawn later, the double click is tried again, and three tries
+# all too slow to tell are said and left unjudged.
+for try in 1 2 3; do
+    over $MAIN_X $OPTIONS_Y
+    start=$(now_us)
+    xdotool click --repeat 2 --delay 120 1
+    seen=
+    while [ $(($(now_us) - start)) -lt 2000000 ]; do
+        controls_shown && { seen=$((($(now_us) - start) / 1000)); break; }
+    done
+    e2e_shot after-double
+    if ! e2e_same_screen after-double controls; then
+        e2e_same_screen after-double hub || e2e_fail "a double click on Options did not stop at the options hub"
+        break
+    elif [ -n "$seen" ] && [ "$seen" -lt 500 ]; then
+        e2e_fail "a double click on Options went on to the controls page (drawn $seen ms after its first press)"
+        break
+    fi
+    echo "try $try: the controls page came ${seen:-more than 2000} ms after the first press of the double click: the game read the presses too far apart to judge"
+    tap $MAIN_X $BACK_Y; tap $MAIN_X $BACK_Y
+    e2e_shot main-$try
+    e2e_same_screen main main-$try || { e2e_fail "Back twice did not lead from the controls page to the main screen"; break; }
+    [ "$try" -lt 3 ] && continue
+    echo "the machine was too busy for a double click the game could see as one: not judged"
+    tap $MAIN_X $OPTIONS_Y
+done
 
 # On the audio page, five clicks with a 3-pixel move right after each press: the effects volume
 # goes 50, 60, 70, 80, 90, 100.
 tap $MAIN_X $HUB_AUDIO_Y
+over $VALUE_X $ENVIRONMENT_Y
 for n in 1 2 3 4 5; do
-    xdotool mousemove --window "$E2E_WINDOW" $VALUE_X $ENVIRONMENT_Y
-    sleep 0.1
+    # Back onto the value by way of a point beside it, each move seen in a frame: the value has
+    # seen the mouse button up since its last click, however slow the frames.
+    e2e_move_mouse $VALUE_X $ENVIRONMENT_Y
     xdotool mousedown 1 mousemove_relative 3 0
     sleep 0.15
     xdotool mouseup 1

@@ -42,6 +42,9 @@ public:
         return pending;
     }
 
+    // The start of the screen that a click opened, as every screen of the menu begins.
+    void open() { world.menu->beginScreen(); }
+
     // A player's click on window pixel (x, y): the mouse over it with the button up, the press,
     // the release.
     void click(EPage page, s32 x, s32 y)
@@ -190,5 +193,28 @@ TEST(MenuPages, TheCreditsShowTheirFivePagesInOrderAndStartOver)
         pages.frame(CMenuPages::CREDITS);
         EXPECT_EQ(pages.creditsLine(2)->getColor().getAlpha(), 0u) << "page of entry " << page.line1;
         pages.frame(CMenuPages::CREDITS);
+    }
+}
+
+// A screen that a click opened takes clicks from half a second after that click, by the menu's own
+// guard on the game clock: the second click of a double click does nothing on the page it opened.
+TEST(MenuPages, APageOpenedByAClickTakesClicksFromHalfASecondAfterIt)
+{
+    CRaceWorld world(kFixtures);
+    const s32& volume = world.engine.settings.musicVolume;
+    CMenuPages pages(world);
+    struct Case { u32 afterMs; bool clicks; };
+    const Case cases[] = {{0, false}, {120, false}, {499, false}, {500, true}, {1300, true}};
+    for (const Case& c : cases) {
+        // Long after any earlier click: the click that opens the page is taken.
+        world.advance(10000);
+        const s32 before = volume;
+        pages.click(CMenuPages::AUDIO, kValueX, kMusicY);
+        ASSERT_NE(volume, before) << c.afterMs;
+        pages.open();
+        world.advance(c.afterMs);
+        const s32 opened = volume;
+        pages.click(CMenuPages::AUDIO, kValueX, kMusicY);
+        EXPECT_EQ(volume != opened, c.clicks) << "a click " << c.afterMs << " ms after the one that opened the page";
     }
 }

@@ -668,26 +668,61 @@ TEST_F(MissionLoaderTest, NumbersNoRaceCanUseAreSaidAndReplaced)
     path("missions/one.xml", 1);
     const std::string huge = car("Player", "Manual", 0,
         "<Physic Type=\"VEHICLE0\" Mesh=\"data/cars/buggy/body.b3d\" X=\"1e30\" Y=\"1\" Z=\"4\" Mass=\"800\"/>\n");
-    struct Case { const char* name; std::string mission; const char* waypoints; std::vector<std::string> lines; };
+    // The lap count each case leaves in the game data (0: the file sets none).
+    struct Case { const char* name; std::string mission; const char* waypoints; std::vector<std::string> lines; s32 laps; };
     const Case cases[] = {
         {"no_laps", "<Laps Value=\"-2\"/>\n" + player, "",
-         {"Warning: missions/no_laps/mission.xml: Laps \"-2\" is no lap count; 1 lap is raced"}},
+         {"Warning: missions/no_laps/mission.xml: Laps \"-2\" is no lap count; 1 lap is raced"}, 1},
+        {"most_laps", "<Laps Value=\"100\"/>\n" + player, "", {}, 100},
+        {"too_many_laps", "<Laps Value=\"101\"/>\n" + player, "",
+         {"Warning: missions/too_many_laps/mission.xml: Laps \"101\" is more than any race; 100 laps are raced"}, 100},
+        {"past_any_number", "<Laps Value=\"99999999999999999999\"/>\n" + player, "",
+         {"Warning: missions/past_any_number/mission.xml: Laps \"99999999999999999999\" is more than any race; 100 laps are raced"}, 100},
         {"infinite", withPositionX(player, "1e39"), "",
-         {"Warning: missions/infinite/mission.xml: X=\"1e39\" in <Position> is not a finite number; 0 is used"}},
+         {"Warning: missions/infinite/mission.xml: X=\"1e39\" in <Position> is not a finite number; 0 is used"}, 0},
         {"huge_shape", huge, "",
-         {"Warning: missions/huge_shape/mission.xml: physics shape X=\"1e30\" is beyond any world; 1 is used"}},
+         {"Warning: missions/huge_shape/mission.xml: physics shape X=\"1e30\" is beyond any world; 1 is used"}, 0},
         {"short_path", car("Bot", "AI", 4) + player, "<Waypoints Path=\"missions/one.xml\"/>\n",
          {"Warning: missions/one.xml holds 1 waypoint; a computer car's path needs three at least, and "
-          "the mission has no navigation path in its place"}},
+          "the mission has no navigation path in its place"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(load(write(c.name, c.mission, c.waypoints))) << out;
         EXPECT_EQ(gameLines(out), c.lines) << out;
+        EXPECT_EQ(gameData.getLaps(), c.laps);
     }
-    EXPECT_EQ(gameData.getLaps(), 0); // the last case sets none
-    ASSERT_TRUE(load(write("laps_again", "<Laps Value=\"-4\"/>\n" + player)));
-    EXPECT_EQ(gameData.getLaps(), 1);
+}
+
+// A rotation of more than ten turns is said and keeps its remainder of a turn, so the object still
+// faces the way it would after all those turns.
+TEST_F(MissionLoaderTest, RotationsOfMoreThanTenTurnsKeepTheirRemainder)
+{
+    const std::string rotation = "<Rotation X=\"-3645\" Y=\"3690\" Z=\"3600\"/>\n";
+    const core::vector3df kept(-45, 90, 3600);
+    std::string rock = kRock;
+    rock.insert(rock.find("<Texture"), rotation);
+    ASSERT_TRUE(load(write("many_turns", std::string(kGround) + rock + car("Player", "Manual", 0)))) << out;
+    const std::vector<std::string> lines = {
+        "Warning: missions/many_turns/mission.xml: X=\"-3645\" in <Rotation> is more turns than any rotation; -45 is used",
+        "Warning: missions/many_turns/mission.xml: Y=\"3690\" in <Rotation> is more turns than any rotation; 90 is used"};
+    EXPECT_EQ(gameLines(out), lines) << out;
+
+    CStaticObjectEntity* stone = entities.findStaticObject("Rock");
+    ASSERT_NE(stone, nullptr);
+    ASSERT_NE(stone->getNode(), nullptr);
+    EXPECT_EQ(stone->getNode()->getRotation(), kept);
+    core::matrix4 shown;
+    shown.setRotationDegrees(kept);
+    const btRigidBody* body = stone->getPhysicsBody()->getRigidBody();
+    for (const core::vector3df& axis : {core::vector3df(1, 0, 0), core::vector3df(0, 1, 0), core::vector3df(0, 0, 1)}) {
+        core::vector3df expected = axis;
+        shown.rotateVect(expected);
+        const btVector3 got = body->getWorldTransform().getBasis() * btVector3(axis.X, axis.Y, axis.Z);
+        EXPECT_NEAR(got.x(), expected.X, 1e-5f) << axis.X << axis.Y << axis.Z;
+        EXPECT_NEAR(got.y(), expected.Y, 1e-5f) << axis.X << axis.Y << axis.Z;
+        EXPECT_NEAR(got.z(), expected.Z, 1e-5f) << axis.X << axis.Y << axis.Z;
+    }
 }
 
 // A named pipe in the place of any file a mission names (the mission, its paths and navigation,
