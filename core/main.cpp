@@ -3,6 +3,7 @@
 #include <irrlicht.h>
 #include <clocale>
 #include <cstdio>
+#include <string>
 
 #include "audio/CSound.h"
 #include "audio/CSoundManager.h"
@@ -15,6 +16,7 @@
 #include "menu/CMenu.h"
 #include "platform/FolderLock.h"
 #include "platform/GLCapabilities.h"
+#include "platform/RunFolder.h"
 #include "race/CChaseCamera.h"
 #include "race/CGoCapRecorder.h"
 #include "race/CItemsCreator.h"
@@ -51,6 +53,16 @@ int main()
     // Progress lines reach a log at once, even when the game is stopped part-way.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::setlocale(LC_ALL, "");
+
+    // The game's files and the player's settings.xml lie beside its binary, wherever it was
+    // started from; without them there would be only an empty window.
+    const std::string runFolder = enterRunFolder();
+    if (!holdsGameFiles(".")) {
+        std::printf("ERROR: The game's data and missions folders are not in %s; start the sandvolt that lies "
+                    "beside them (build/run/sandvolt in the project)\n",
+                    runFolder.empty() ? "the folder it was started from" : ("\"" + runFolder + "\"").c_str());
+        return 0;
+    }
 
     // A second copy (a double click on the icon) would later write its own, older progress over
     // what the first one won.

@@ -116,6 +116,8 @@ private:
     struct SPassLook;
     void showSky(bool visible);
     void showForPass(const SPassLook& look);
+    void takeOwnLook(irr::scene::ISceneNode* node, std::vector<irr::video::E_MATERIAL_TYPE>& looks);
+    bool shadowsReady(irr::s32 shadowTerm);
     void drawShadowMap();
     void groundInView(const irr::core::matrix4& lightViewProjection, irr::scene::ICameraSceneNode* view,
                       std::vector<irr::core::vector2df>& seen, SLightArea& ground);
@@ -163,8 +165,13 @@ private:
     bool playerPutBack;
     // Physics steps taken so far in this frame.
     int stepsThisFrame;
-    // Each item's own material types, taken when the race is entered.
-    std::vector<std::vector<irr::video::E_MATERIAL_TYPE>> itemLooks;
+    // Each node's own material types, as the mission loaded them: the items keep theirs in the
+    // picture, and a node whose shader material could not be built is drawn with them. The cars
+    // have five nodes each, body first.
+    using SLooks = std::vector<irr::video::E_MATERIAL_TYPE>;
+    std::vector<SLooks> itemLooks;
+    std::vector<SLooks> staticLooks;
+    std::vector<SLooks> vehicleLooks;
 
     CRaceCanvas screen;
     CRaceCanvas* canvas;

@@ -62,24 +62,36 @@ void bindShadowMap(scene::ISceneNode* node, video::ITexture* shadowMap)
     }
 }
 
-// How a scene pass shows a node: hidden, shown as it is, or shown with a material type.
-const s32 kHidden = -1;
-const s32 kAsItIs = -2;
+// How a scene pass shows a node: hidden, shown as it is, shown with its own look (the material
+// types the mission loaded it with), or shown with a shader material.
+const s32 kHidden = -100;
+const s32 kAsItIs = -101;
+const s32 kOwnLook = -102;
 
-// A material that failed to build (-1) hides what would be drawn with it.
-void showAs(scene::ISceneNode* node, s32 look)
+// A shader material that could not be built (-1) shows the node with its own look: a broken
+// shader file costs its effect, never the car, the gate or the fence drawn with it.
+void showAs(scene::ISceneNode* node, s32 look, const std::vector<video::E_MATERIAL_TYPE>* own)
 {
     if (!node)
         return;
-    if (look == kAsItIs) {
-        node->setVisible(true);
+    node->setVisible(look != kHidden);
+    if (look == kHidden || look == kAsItIs)
         return;
+    for (u32 i = 0; i < node->getMaterialCount(); ++i) {
+        video::E_MATERIAL_TYPE& type = node->getMaterial(i).MaterialType;
+        if (look >= 0)
+            type = static_cast<video::E_MATERIAL_TYPE>(look);
+        else if (own && i < own->size())
+            type = (*own)[i];
     }
-    node->setVisible(look >= 0);
-    if (look < 0)
-        return;
-    for (u32 i = 0; i < node->getMaterialCount(); ++i)
-        node->getMaterial(i).MaterialType = static_cast<video::E_MATERIAL_TYPE>(look);
+}
+
+// The own looks of the `i`th of `looks`, when there are any (a node added since the race was
+// entered has none).
+const std::vector<video::E_MATERIAL_TYPE>* ownLooks(const std::vector<std::vector<video::E_MATERIAL_TYPE>>& looks,
+                                                    size_t i)
+{
+    return i < looks.size() ? &looks[i] : nullptr;
 }
 
 // The ground's colour passes multiply onto what is already in the picture.
@@ -117,7 +129,7 @@ const u32 kBands = 32;
 // What one scene pass draws: items (the active ones) or none, and the look of the ground, the
 // scenery (transparent scenery apart) and the cars.
 struct CRace::SPassLook {
-    s32 items; // active items only; kAsItIs: with their own material types
+    s32 items; // active items only
     s32 ground;
     s32 scenery;
     s32 transparentScenery;
@@ -127,34 +139,54 @@ struct CRace::SPassLook {
 void CRace::prepareMaterials()
 {
     const s32 filtering = settings->filtering;
-    // The items' own looks, which the shadow map's pass replaces with its depth material.
-    itemLooks.assign(entities->getItemCount(), {});
+    itemLooks.resize(entities->getItemCount());
     for (int i = 0; i < entities->getItemCount(); ++i) {
         scene::ISceneNode* node = entities->getItem(i)->getNode();
         prepareNode(node, filtering);
-        for (u32 k = 0; node && k < node->getMaterialCount(); ++k)
-            itemLooks[i].push_back(node->getMaterial(k).MaterialType);
+        takeOwnLook(node, itemLooks[i]);
     }
     video::ITexture* shadowMap = shaders && settings->shadows > 0 ? shaders->shadowTargets[0] : nullptr;
+    staticLooks.resize(entities->getStaticObjectCount());
     for (int i = 0; i < entities->getStaticObjectCount(); ++i) {
         CStaticObjectEntity* object = entities->getStaticObject(i);
         scene::ISceneNode* node = object->getNode();
         prepareNode(node, filtering);
+        takeOwnLook(node, staticLooks[i]);
         if (node && shadowMap && isGround(object))
             bindShadowMap(node, shadowMap);
     }
+    vehicleLooks.resize(5 * entities->getVehicleCount());
     for (int i = 0; i < entities->getVehicleCount(); ++i) {
         CVehicleEntity* vehicle = entities->getVehicle(i);
-        prepareNode(vehicle->getBodyNode(), filtering);
-        prepareNode(vehicle->getWheelNodeFL(), filtering);
-        prepareNode(vehicle->getWheelNodeFR(), filtering);
-        prepareNode(vehicle->getWheelNodeBL(), filtering);
-        prepareNode(vehicle->getWheelNodeBR(), filtering);
+        scene::ISceneNode* nodes[5] = {vehicle->getBodyNode(), vehicle->getWheelNodeFL(), vehicle->getWheelNodeFR(),
+                                       vehicle->getWheelNodeBL(), vehicle->getWheelNodeBR()};
+        for (int n = 0; n < 5; ++n) {
+            prepareNode(nodes[n], filtering);
+            takeOwnLook(nodes[n], vehicleLooks[5 * i + n]);
+        }
         if (CSound* engineSound = vehicle->getEngineSound())
             engineSound->setGain(static_cast<f32>(settings->environmentVolume) * 0.002f);
     }
     if (CSound* track = sound ? sound->getCurrentTrack() : nullptr)
         track->setState(ESS_PLAYING_RELATIVE);
+}
+
+// The node's material types, except where a scene pass has given it a shader material (a race
+// that goes on after a pause): those keep the own look taken before.
+void CRace::takeOwnLook(scene::ISceneNode* node, SLooks& looks)
+{
+    if (!node) {
+        looks.clear();
+        return;
+    }
+    looks.resize(node->getMaterialCount(), video::EMT_SOLID);
+    for (u32 k = 0; k < node->getMaterialCount(); ++k) {
+        const video::E_MATERIAL_TYPE type = node->getMaterial(k).MaterialType;
+        const bool shader = shaders && std::find(std::begin(shaders->materials), std::end(shaders->materials),
+                                                 static_cast<s32>(type)) != std::end(shaders->materials);
+        if (!shader)
+            looks[k] = type;
+    }
 }
 
 // The scene in passes: the shadow map, the ground's depth under the sky, the ground's shadow
@@ -169,8 +201,10 @@ void CRace::drawScene()
         return;
     }
     video::IVideoDriver* driver = engine->getVideoDriver();
-    const bool shadowMap = settings->shadows > 0 && shaders->shadowTargets[0];
-    if (shadowMap)
+    const s32* m = shaders->materials;
+    const s32 shadowTerm = m[gameData->getShadowType() == 1 ? ESM_SHADOW_NF : ESM_SHADOW];
+    const bool shadowed = settings->shadows > 0 && shadowsReady(shadowTerm);
+    if (shadowed)
         drawShadowMap();
     const bool bloom = settings->postProcessing && bloomReady();
     if (bloom)
@@ -179,20 +213,18 @@ void CRace::drawScene()
     // Each pass is handed to the renderer as soon as it is issued (see startDrawing).
     drawGroundDepth();
     startDrawing(driver);
-    const s32* m = shaders->materials;
-    const s32 shadowTerm = m[gameData->getShadowType() == 1 ? ESM_SHADOW_NF : ESM_SHADOW];
-    // Without a shadow term in the picture the splatting must not multiply onto the clear colour.
-    const bool shadowed = shadowMap && shadowTerm >= 0;
     if (shadowed) {
         showForPass({kHidden, shadowTerm, kHidden, kHidden, kHidden});
         engine->getSceneManager()->drawAll();
         startDrawing(driver);
     }
+    // Without splatting the ground shows its own look; without its light it keeps its colour.
     showForPass({kHidden, m[shadowed ? ESM_SPLATTING_BLEND : ESM_SPLATTING], kHidden, kHidden, kHidden});
     setGroundBlend();
     engine->getSceneManager()->drawAll();
     startDrawing(driver);
-    showForPass({kAsItIs, m[ESM_LIGHTING_BLEND], m[ESM_LIGHTING], m[ESM_LIGHTING_ALPHAREF], m[ESM_LIGHTING]});
+    const s32 groundLight = m[ESM_LIGHTING_BLEND] >= 0 ? m[ESM_LIGHTING_BLEND] : kHidden;
+    showForPass({kOwnLook, groundLight, m[ESM_LIGHTING], m[ESM_LIGHTING_ALPHAREF], m[ESM_LIGHTING]});
     setGroundBlend();
     engine->getSceneManager()->drawAll();
 
@@ -210,32 +242,34 @@ void CRace::showForPass(const SPassLook& look)
 {
     for (int i = 0; i < entities->getItemCount(); ++i) {
         CItemEntity* item = entities->getItem(i);
-        scene::ISceneNode* node = item ? item->getNode() : nullptr;
-        if (!node)
-            continue;
-        if (look.items == kAsItIs && static_cast<size_t>(i) < itemLooks.size()) {
-            for (u32 k = 0; k < node->getMaterialCount() && k < itemLooks[i].size(); ++k)
-                node->getMaterial(k).MaterialType = itemLooks[i][k];
-        }
-        showAs(node, item->isActive() ? look.items : kHidden);
+        if (item)
+            showAs(item->getNode(), item->isActive() ? look.items : kHidden, ownLooks(itemLooks, i));
     }
     for (int i = 0; i < entities->getStaticObjectCount(); ++i) {
         CStaticObjectEntity* object = entities->getStaticObject(i);
         if (!object)
             continue;
         const s32 scenery = object->getDesc()->isTransparent() ? look.transparentScenery : look.scenery;
-        showAs(object->getNode(), isGround(object) ? look.ground : scenery);
+        showAs(object->getNode(), isGround(object) ? look.ground : scenery, ownLooks(staticLooks, i));
     }
     for (int i = 0; i < entities->getVehicleCount(); ++i) {
         CVehicleEntity* vehicle = entities->getVehicle(i);
         if (!vehicle)
             continue;
-        showAs(vehicle->getBodyNode(), look.vehicles);
-        showAs(vehicle->getWheelNodeFL(), look.vehicles);
-        showAs(vehicle->getWheelNodeFR(), look.vehicles);
-        showAs(vehicle->getWheelNodeBL(), look.vehicles);
-        showAs(vehicle->getWheelNodeBR(), look.vehicles);
+        scene::ISceneNode* nodes[5] = {vehicle->getBodyNode(), vehicle->getWheelNodeFL(), vehicle->getWheelNodeFR(),
+                                       vehicle->getWheelNodeBL(), vehicle->getWheelNodeBR()};
+        for (int n = 0; n < 5; ++n)
+            showAs(nodes[n], look.vehicles, ownLooks(vehicleLooks, 5 * i + n));
     }
+}
+
+// Shadows are drawn only with the casters' depths, the term on the ground and the splatting that
+// multiplies onto it; without any of them, none at all. Without their blurs they have hard edges.
+bool CRace::shadowsReady(s32 shadowTerm)
+{
+    const s32* m = shaders->materials;
+    return shaders->shadowTargets[0] && m[ESM_DEPTH] >= 0 && m[ESM_DEPTH_ALPHA] >= 0 && shadowTerm >= 0 &&
+           m[ESM_SPLATTING_BLEND] >= 0;
 }
 
 // Depth moments of the scenery and the cars seen from high above the player, then blurred.

@@ -283,6 +283,24 @@ TEST_F(PaintedScene, TheSplatMapSelectsTheThreeDetailTextures)
     }
 }
 
+// Where `node` lands on the screen: the rectangle round its box's corners, cut to the picture.
+core::recti screenBox(CGameEngine* engine, scene::ISceneNode* node, const SPicture& picture)
+{
+    scene::ISceneCollisionManager* view = engine->getSceneManager()->getSceneCollisionManager();
+    core::vector3df corners[8];
+    node->getTransformedBoundingBox().getEdges(corners);
+    core::recti area(picture.width, picture.height, 0, 0);
+    for (const core::vector3df& corner : corners) {
+        const core::position2d<s32> at = view->getScreenCoordinatesFrom3DPosition(corner);
+        area.UpperLeftCorner.X = std::min(area.UpperLeftCorner.X, at.X);
+        area.UpperLeftCorner.Y = std::min(area.UpperLeftCorner.Y, at.Y);
+        area.LowerRightCorner.X = std::max(area.LowerRightCorner.X, at.X);
+        area.LowerRightCorner.Y = std::max(area.LowerRightCorner.Y, at.Y);
+    }
+    area.clipAgainst(core::recti(0, 0, picture.width, picture.height));
+    return area;
+}
+
 TEST_F(PaintedScene, TransparentSceneryDrawsWithTheAlphaMaterials)
 {
     ASSERT_TRUE(loaded);
@@ -296,18 +314,7 @@ TEST_F(PaintedScene, TransparentSceneryDrawsWithTheAlphaMaterials)
     for (u32 m = 0; m < rock->getMaterialCount(); ++m)
         EXPECT_EQ(rock->getMaterial(m).MaterialType, shaders->materials[ESM_LIGHTING_ALPHAREF]);
     // Its opaque half is drawn; through the other half the ground's stripes show.
-    scene::ISceneCollisionManager* view = engine->getSceneManager()->getSceneCollisionManager();
-    core::vector3df corners[8];
-    rock->getTransformedBoundingBox().getEdges(corners);
-    core::rect<s32> area(scene.width, scene.height, 0, 0);
-    for (const core::vector3df& corner : corners) {
-        const core::position2d<s32> at = view->getScreenCoordinatesFrom3DPosition(corner);
-        area.UpperLeftCorner.X = std::min(area.UpperLeftCorner.X, at.X);
-        area.UpperLeftCorner.Y = std::min(area.UpperLeftCorner.Y, at.Y);
-        area.LowerRightCorner.X = std::max(area.LowerRightCorner.X, at.X);
-        area.LowerRightCorner.Y = std::max(area.LowerRightCorner.Y, at.Y);
-    }
-    area.clipAgainst(core::rect<s32>(0, 0, scene.width, scene.height));
+    const core::recti area = screenBox(engine.get(), rock, scene);
     ASSERT_GT(area.getArea(), 400);
     int magenta = 0, stripes = 0;
     for (s32 y = area.UpperLeftCorner.Y; y < area.LowerRightCorner.Y; ++y)
@@ -319,6 +326,98 @@ TEST_F(PaintedScene, TransparentSceneryDrawsWithTheAlphaMaterials)
         }
     EXPECT_GT(magenta, area.getArea() / 10);
     EXPECT_GT(stripes, area.getArea() / 20);
+}
+
+// A shader file that is missing, unreadable or does not compile leaves its materials unbuilt
+// (-1): the race is drawn without that effect alone. The car and the scenery still show (with
+// their own looks where their light is missing), the ground is drawn (its own look where the
+// splatting is missing), and shadows without their depths, term or splatting are left out whole
+// (without their blurs they are drawn with hard edges).
+TEST_F(PaintedScene, AMaterialThatDidNotBuildLeavesOnlyItsEffectOut)
+{
+    ASSERT_TRUE(loaded);
+    const struct {
+        const char* effect;
+        std::vector<E_SHADER_MATERIAL> unbuilt;
+        bool asWithoutShadows; // the picture as with shadows off: the shadows left out whole
+    } cases[] = {
+        {"casters' depth", {ESM_DEPTH, ESM_DEPTH_ALPHA}, true},
+        {"shadow blur", {ESM_SHADOW_BLUR_H, ESM_SHADOW_BLUR_V}, false},
+        {"shadow term", {ESM_SHADOW, ESM_SHADOW_NF}, true},
+        {"splatting", {ESM_SPLATTING, ESM_SPLATTING_BLEND}, false},
+        {"lighting", {ESM_LIGHTING, ESM_LIGHTING_ALPHAREF}, false},
+        {"ground's lighting", {ESM_LIGHTING_BLEND}, false},
+        {"bloom", {ESM_BLOOM}, false},
+        {"every shader", {}, false},
+    };
+    scene::ISceneNode* car = entities.getVehicle(entities.getPlayerVehicleIndex())->getBodyNode();
+    scene::ISceneNode* rock = nullptr;
+    for (int i = 0; i < entities.getStaticObjectCount(); ++i)
+        if (entities.getStaticObject(i)->getName() == "Rock")
+            rock = entities.getStaticObject(i)->getNode();
+    ASSERT_NE(rock, nullptr);
+
+    // The car's own pixels: in its rectangle, neither a stripe of the ground (nor its shadow on one).
+    auto carPixels = [&](const SPicture& p) {
+        const core::recti box = screenBox(engine.get(), car, p);
+        int n = 0;
+        for (s32 y = box.UpperLeftCorner.Y; y < box.LowerRightCorner.Y; ++y)
+            for (s32 x = box.UpperLeftCorner.X; x < box.LowerRightCorner.X; ++x) {
+                const video::SColor& c = p.pixels[y * p.width + x];
+                const int rgb[3] = {static_cast<int>(c.getRed()), static_cast<int>(c.getGreen()),
+                                    static_cast<int>(c.getBlue())};
+                bool stripe = false;
+                for (int k = 0; k < 3; ++k)
+                    stripe = stripe || (rgb[k] > 2 * rgb[(k + 1) % 3] + 20 && rgb[k] > 2 * rgb[(k + 2) % 3] + 20);
+                n += !stripe;
+            }
+        return n;
+    };
+    auto rockMagenta = [&](const SPicture& p) {
+        const core::recti box = screenBox(engine.get(), rock, p);
+        int n = 0;
+        for (s32 y = box.UpperLeftCorner.Y; y < box.LowerRightCorner.Y; ++y)
+            for (s32 x = box.UpperLeftCorner.X; x < box.LowerRightCorner.X; ++x) {
+                const video::SColor& c = p.pixels[y * p.width + x];
+                n += c.getRed() > 2 * c.getGreen() + 40 && c.getBlue() > 2 * c.getGreen() + 40;
+            }
+        return n;
+    };
+
+    SPicture scene, whole, unshadowed;
+    draw(scene, whole);
+    engine.settings.shadows = 0;
+    draw(scene, unshadowed);
+    engine.settings.shadows = 1;
+    const int carSeen = carPixels(whole), rockSeen = rockMagenta(whole);
+    ASSERT_GT(carSeen, 200);
+    ASSERT_GT(rockSeen, 200);
+
+    const std::vector<s32> built(shaders->materials, shaders->materials + ESM_COUNT);
+    for (const auto& c : cases) {
+        if (c.unbuilt.empty())
+            std::fill(shaders->materials, shaders->materials + ESM_COUNT, -1);
+        for (E_SHADER_MATERIAL m : c.unbuilt)
+            shaders->materials[m] = -1;
+        SPicture finished;
+        draw(scene, finished);
+        std::copy(built.begin(), built.end(), shaders->materials);
+
+        EXPECT_GT(carPixels(finished), carSeen / 2) << c.effect;
+        EXPECT_GT(rockMagenta(finished), rockSeen / 2) << c.effect;
+        // The ground below the car is drawn: not left in the white or black its targets were
+        // cleared to (its own look, the splat map as it is, is black in places).
+        int ground = 0;
+        for (size_t i = finished.pixels.size() * 3 / 4; i < finished.pixels.size(); ++i) {
+            const u32 rgb = finished.pixels[i].color & 0xFFFFFF;
+            ground += rgb != 0xFFFFFF && rgb != 0;
+        }
+        EXPECT_GT(ground, static_cast<int>(finished.pixels.size() / 4 / 3)) << c.effect;
+        if (c.asWithoutShadows) {
+            EXPECT_LT(countDarker(finished, unshadowed, 0.03f) + countDarker(unshadowed, finished, 0.03f), 50)
+                << c.effect;
+        }
+    }
 }
 
 // Pixels within `radius` (each way) of a pixel for which `is` holds.

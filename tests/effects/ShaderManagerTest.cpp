@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/TestSupport.h"
 #include "core/CGameEngine.h"
@@ -108,22 +109,31 @@ TEST(ShaderManagerNullDriver, BuildsNothingAndPrintsNothing)
     delete shaders;
 }
 
-// A missing shader file, or a missing piece that files include, is reported and leaves out only
-// the materials built from it.
-TEST(ShaderManagerFiles, AMissingShaderFileIsReportedAndItsMaterialsLeftUnbuilt)
+// A missing shader file, a missing piece that files include, or a file that does not compile is
+// reported by name and leaves out only the materials built from it.
+TEST(ShaderManagerFiles, ABrokenShaderFileIsReportedAndItsMaterialsLeftUnbuilt)
 {
     const struct {
         const char* file;
+        bool broken; // there, but with a syntax error
         std::vector<int> unbuilt;
-        int reports;
-    } cases[] = {{"pp/bloom.glsl", {ESM_BLOOM}, 1},
-                 {"shadow/blur.glsl", {ESM_SHADOW_BLUR_H, ESM_SHADOW_BLUR_V}, 2}};
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"pp/bloom.glsl", false, {ESM_BLOOM}, {"could not be read"}},
+        {"shadow/blur.glsl", false, {ESM_SHADOW_BLUR_H, ESM_SHADOW_BLUR_V}, {"could not be read", "could not be read"}},
+        {"lighting.glsl", true, {ESM_LIGHTING, ESM_LIGHTING_ALPHAREF},
+         {"(main_f) did not compile", "(main_f) did not compile"}},
+    };
     for (const auto& c : cases) {
         testsupport::CScratchDir dir;
         std::filesystem::create_directories(dir.file("data"));
         std::filesystem::copy(std::string(SANDVOLT_RUN_DIR) + "/data/shaders", dir.file("data/shaders"),
                               std::filesystem::copy_options::recursive);
-        std::filesystem::remove(dir.file(std::string("data/shaders/") + c.file));
+        const std::string path = dir.file(std::string("data/shaders/") + c.file);
+        if (c.broken)
+            std::ofstream(path, std::ios::app) << "\nthis is not GLSL\n";
+        else
+            std::filesystem::remove(path);
         testsupport::CWorkingDir cwd(dir.path());
         testsupport::CGLEngine engine(640, 480);
         bool supported = false;
@@ -131,8 +141,10 @@ TEST(ShaderManagerFiles, AMissingShaderFileIsReportedAndItsMaterialsLeftUnbuilt)
         const std::string out = testsupport::captureStdout(
             [&] { shaders = new CShaderManager(engine.get(), &engine.settings, &supported); });
         EXPECT_TRUE(supported);
-        const std::string line = std::string("ERROR: shader file \"data/shaders/") + c.file + "\" could not be read";
-        EXPECT_EQ(testsupport::gameLines(out), std::vector<std::string>(c.reports, line)) << c.file;
+        std::vector<std::string> lines;
+        for (const std::string& report : c.reports)
+            lines.push_back(std::string("ERROR: shader file \"data/shaders/") + c.file + "\" " + report);
+        EXPECT_EQ(testsupport::gameLines(out), lines) << c.file;
         for (int m = 0; m < ESM_COUNT; ++m) {
             if (std::find(c.unbuilt.begin(), c.unbuilt.end(), m) != c.unbuilt.end())
                 EXPECT_EQ(shaders->materials[m], -1) << c.file << " " << m;

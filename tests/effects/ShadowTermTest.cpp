@@ -1,9 +1,9 @@
 // The ground's shadow term on OpenGL, read back from the scene target: the "flat" test mission
 // with its rock made a thin plate whose top is 1 unit above the ground, 15 m ahead of the car (or
 // two such plates lying across the shadow map's edges). The ground's colour passes and the lit
-// pass are left out (their materials taken away, which hides what they would draw), so the
-// ground shows the shadow term alone: 1 in light, 0.45 in shadow. Each case runs at both shadow
-// map sizes.
+// pass leave the picture as it is (their materials replaced by ones that multiply by white or
+// draw nothing), so the ground shows the shadow term alone: 1 in light, 0.45 in shadow. Each case
+// runs at both shadow map sizes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,8 +65,24 @@ protected:
     {
         writePlateMission(dir.path(), "plate", plates);
         start("missions/plate/", GetParam());
-        for (E_SHADER_MATERIAL m : {ESM_SPLATTING_BLEND, ESM_LIGHTING, ESM_LIGHTING_ALPHAREF, ESM_LIGHTING_BLEND})
-            shaders->materials[m] = -1;
+        // The ground's passes multiply by white (and still lay its depth); the scenery and the
+        // cars draw nothing.
+        const s32 white = material("gl_FragColor = vec4(1.0);", video::EMT_ONETEXTURE_BLEND);
+        const s32 nothing = material("discard;", video::EMT_SOLID);
+        for (E_SHADER_MATERIAL m : {ESM_SPLATTING_BLEND, ESM_LIGHTING_BLEND})
+            shaders->materials[m] = white;
+        for (E_SHADER_MATERIAL m : {ESM_LIGHTING, ESM_LIGHTING_ALPHAREF})
+            shaders->materials[m] = nothing;
+    }
+
+    s32 material(const std::string& pixel, video::E_MATERIAL_TYPE base)
+    {
+        const s32 id = engine->getVideoDriver()->getGPUProgrammingServices()->addHighLevelShaderMaterial(
+            "void main() { gl_Position = ftransform(); }", "main", video::EVST_VS_2_0,
+            ("void main() { " + pixel + " }").c_str(), "main", video::EPST_PS_2_0, nullptr, base, 0,
+            video::EGSL_DEFAULT);
+        EXPECT_GE(id, 0) << pixel;
+        return id;
     }
 
     // The shadow term at the ground point (x, z) of a drawn scene: the mean of the 5 x 5 pixels
