@@ -15,6 +15,7 @@
 #include "menu/CMenu.h"
 #include "platform/FolderLock.h"
 #include "platform/GLCapabilities.h"
+#include "platform/QuitSignals.h"
 #include "race/CChaseCamera.h"
 #include "race/CGoCapRecorder.h"
 #include "race/CItemsCreator.h"
@@ -51,6 +52,8 @@ int main()
     // Progress lines reach a log at once, even when the game is stopped part-way.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::setlocale(LC_ALL, "");
+    // Ctrl+C, a closed terminal or a logout end the game the way a closed window does.
+    installQuitSignalHandlers();
 
     // A second copy (a double click on the icon) would later write its own, older progress over
     // what the first one won.
