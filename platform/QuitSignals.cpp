@@ -18,11 +18,11 @@ void installQuitSignalHandlers()
     sigemptyset(&action.sa_mask);
     // Calls the signal broke off are taken up again: the loops look at the request each frame.
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int stop : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction before = {};
-        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+        if (sigaction(stop, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
             continue;
-        sigaction(signal, &action, nullptr);
+        sigaction(stop, &action, nullptr);
     }
 }
 

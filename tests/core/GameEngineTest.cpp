@@ -65,18 +65,18 @@ TEST(GameEngine, StartsInTheQuitStateWithAQuadAndAWorld)
 // for the whole process.
 TEST(GameEngine, AStopSignalEndsTheFrameLoopsAsAClosedWindowDoes)
 {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
         for (const bool ignored : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "signal " << signal << (ignored ? ", ignored" : ""));
+            SCOPED_TRACE(testing::Message() << "signal " << stop << (ignored ? ", ignored" : ""));
             EXPECT_EXIT(
                 {
                     CNullEngine engine;
                     if (ignored)
-                        std::signal(signal, SIG_IGN);
+                        std::signal(stop, SIG_IGN);
                     installQuitSignalHandlers();
                     if (!engine->run() || quitSignalled())
                         ::_exit(2);
-                    std::raise(signal);
+                    std::raise(stop);
                     const bool stopped = quitSignalled() && !engine->run() && !engine->run();
                     ::_exit(stopped != ignored ? 0 : 3);
                 },
