@@ -54,6 +54,9 @@ CSoundManager::CSoundManager(SGameSettings* settings, CGameEngine* engine)
             device = nullptr;
         }
     }
+    // Everything goes on without sound; the player is told why it is quiet.
+    if (!device)
+        std::printf("Warning: No sound device could be opened; the game runs silently\n");
     alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
 }
 

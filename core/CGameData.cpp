@@ -55,6 +55,22 @@ s32 settingInRange(const std::string& file, const SSettingRange& range, const ch
     return fallback;
 }
 
+// No screen the game can open is wider or taller than this.
+const long long kMaxScreenSide = 16384;
+
+// One side of a Resolution: a whole number of pixels that some screen could have.
+bool readScreenSide(const char* text, u32& side)
+{
+    const std::string value = text ? text : "";
+    char* end = nullptr;
+    errno = 0;
+    const long long number = value.empty() ? 0 : std::strtoll(value.c_str(), &end, 10);
+    if (value.empty() || !end || *end != '\0' || errno != 0 || number < 1 || number > kMaxScreenSide)
+        return false;
+    side = static_cast<u32>(number);
+    return true;
+}
+
 // The settings file's text handed to the XML reader from memory.
 class CSettingsText : public io::IFileReadCallBack {
 public:
@@ -481,8 +497,19 @@ bool CGameData::loadSettings(const std::string& fileName, SGameSettings* setting
         const int number = reader->getAttributeValueAsInt("Value");
 
         if (name == "Resolution") {
-            settings->width = static_cast<u32>(reader->getAttributeValueAsInt("X"));
-            settings->height = static_cast<u32>(reader->getAttributeValueAsInt("Y"));
+            const char* x = reader->getAttributeValue("X");
+            const char* y = reader->getAttributeValue("Y");
+            u32 width = 0;
+            u32 height = 0;
+            if (!readScreenSide(x, width) || !readScreenSide(y, height)) {
+                // Left at 0: the check after the last element puts the screen's size in.
+                width = height = 0;
+                std::printf("Warning: %s: Resolution value \"%s x %s\" is not one the game can use; "
+                            "the screen's size %u x %u is used\n", fileName.c_str(), x ? x : "",
+                            y ? y : "", desktopSize.Width, desktopSize.Height);
+            }
+            settings->width = width;
+            settings->height = height;
         } else if (name == "Bits") {
             settings->bits = settingInRange(fileName, kBitsRange, rawValue, defaults.bits);
         } else if (name == "Fullscreen") {

@@ -12,6 +12,7 @@
 #include "effects/CScreenQuadEntity.h"
 #include "font/CGUITTFont.h"
 #include "platform/CDDSImageLoader.h"
+#include "platform/QuitSignals.h"
 #include "platform/XErrorHandler.h"
 
 using namespace irr;
@@ -153,6 +154,9 @@ void CGameEngine::holdClicksAfterLastClick(u32 ms)
 bool CGameEngine::run()
 {
     input.startFrame();
+    // A stop signal ends every frame loop, as a closed window does.
+    if (quitSignalled())
+        return false;
     return device->run();
 }
 void CGameEngine::setGameState(int state) { gameState = state; }

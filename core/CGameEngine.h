@@ -49,7 +49,7 @@ public:
     // just opened does not take the second click of a double click.
     void holdClicksAfterLastClick(irr::u32 ms);
     // One frame's turn of the device: forgets the presses the last frame read, then lets the
-    // device deliver the new events. False once the window has closed.
+    // device deliver the new events. False once the window has closed or a stop signal came.
     bool run();
     void setGameState(int state);
     int getGameState();

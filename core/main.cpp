@@ -16,6 +16,7 @@
 #include "menu/CMenu.h"
 #include "platform/FolderLock.h"
 #include "platform/GLCapabilities.h"
+#include "platform/QuitSignals.h"
 #include "platform/RunFolder.h"
 #include "race/CChaseCamera.h"
 #include "race/CGoCapRecorder.h"
@@ -53,6 +54,8 @@ int main()
     // Progress lines reach a log at once, even when the game is stopped part-way.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::setlocale(LC_ALL, "");
+    // Ctrl+C, a closed terminal or a logout end the game the way a closed window does.
+    installQuitSignalHandlers();
 
     // The game's files and the player's settings.xml lie beside its binary, wherever it was
     // started from; without them there would be only an empty window.

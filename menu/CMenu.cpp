@@ -283,10 +283,7 @@ void CMenu::showLoadingScreen()
 void CMenu::tearDownRace()
 {
     // A race the player had already won when leaving it is not lost by abandoning it.
-    if (pausedRaceWon) {
-        awardWin(settings, gameData);
-        pausedRaceWon = false;
-    }
+    keepPausedRaceWin();
     entities->clearItems();
     entities->clearCheckpoints();
     entities->clearStaticObjects();
@@ -294,6 +291,14 @@ void CMenu::tearDownRace()
     engine->getSceneManager()->getMeshCache()->clearUnusedMeshes();
     engine->getVideoDriver()->removeAllHardwareBuffers();
     raceRunning = false;
+}
+
+void CMenu::keepPausedRaceWin()
+{
+    if (!pausedRaceWon)
+        return;
+    awardWin(settings, gameData);
+    pausedRaceWon = false;
 }
 
 void CMenu::beginScreen()
@@ -309,6 +314,8 @@ bool CMenu::screenFrame(video::ITexture* background, const FrameWidgets& widgets
     IrrlichtDevice* device = engine->getDevice();
     if (!engine->run()) {
         engine->setGameState(EGS_QUIT);
+        // The game ends here with the race left in its closing wait: a win still counts.
+        keepPausedRaceWin();
         return false;
     }
     // A window in the background draws nothing and takes no clicks, and leaves the processor to

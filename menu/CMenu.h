@@ -34,7 +34,8 @@ public:
     std::string getMenuName();
 
     // The race tells the menu, each time the player leaves it with Escape, whether the player has
-    // already won it (the closing wait is running): a race abandoned then still counts as won.
+    // already won it (the closing wait is running): a race abandoned then, or a game ended from
+    // the menu then, still counts as won.
     void setPausedRaceWon(bool won);
     bool isRaceRunning() const { return raceRunning; }
 
@@ -54,6 +55,8 @@ private:
 
     void showLoadingScreen();
     void tearDownRace();
+    // Counts the race left in its closing wait as won, once, when the player had won it.
+    void keepPausedRaceWin();
     // The start of every screen's loop.
     void beginScreen();
     // One pass of a screen's loop: the background, the widgets (which may set `pending`) and the

@@ -151,6 +151,7 @@ void CRace::run()
             return;
     }
     engine->setGameState(EGS_QUIT);
+    keepWinAtQuit();
 }
 
 void CRace::begin()
@@ -640,6 +641,15 @@ void CRace::updateSounds()
         engineSound->setPosition(at.X, at.Y, at.Z);
         engineSound->update();
     }
+}
+
+// The window closed (or the game was stopped) during the closing wait: the race stands as it
+// would at the wait's end, and a win counts as it would then.
+void CRace::keepWinAtQuit()
+{
+    updateWonFlag();
+    if (won && gameData->getRacePhase() == 1)
+        awardWin(settings, gameData);
 }
 
 void CRace::endRace()

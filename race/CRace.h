@@ -43,6 +43,7 @@ public:
     // materials, the engine sounds' volume and the music.
     void prepareMaterials();
     // Runs frames until the race is left, ends or the window closes; the game state tells which.
+    // A race won and closed in its closing wait counts.
     void run();
     void resetCounters();
 
@@ -95,6 +96,7 @@ private:
     void updateSounds();
     void pauseSounds();
     void endRace();
+    void keepWinAtQuit();
 
     // The last mission won: the closing sequence runs before the race ends.
     bool endsTheLadder() const;

@@ -150,6 +150,8 @@ std::pair<size_t, size_t> audibleSpan(const std::vector<int16_t>& samples, int t
     return first < last ? std::make_pair(first, last) : std::make_pair<size_t, size_t>(0, 0);
 }
 
+const char* const kSilentLine = "Warning: No sound device could be opened; the game runs silently\n";
+
 class AudioOutput : public ::testing::Test {
 protected:
     // Plays a scenario on the wave writer and returns what it wrote.
@@ -165,6 +167,7 @@ protected:
         EXPECT_TRUE(run.finished) << scenario << " hangs:\n" << run.output;
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find("probe: device open"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(kSilentLine), std::string::npos) << run.output;
         const SWave wave = readWave(wav);
         EXPECT_EQ(wave.channels, 2) << "no wave file came out:\n" << run.output;
         EXPECT_EQ(wave.rate, 44100);
@@ -287,6 +290,10 @@ TEST_F(AudioOutput, WithoutAnyAudioDeviceEverythingReturnsAtOnce)
     EXPECT_NE(run.output.find("probe: 2 tracks\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("probe: done\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Sound Error"), std::string::npos) << run.output;
+    // The player hears why it is quiet, once.
+    const size_t said = run.output.find(kSilentLine);
+    ASSERT_NE(said, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(kSilentLine, said + 1), std::string::npos) << run.output;
 }
 
 } // namespace

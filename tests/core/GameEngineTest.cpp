@@ -3,11 +3,14 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <clocale>
+#include <csignal>
+#include <unistd.h>
 #include <vector>
 
 #include "support/TestSupport.h"
 #include "core/CGameEngine.h"
 #include "effects/CScreenQuadEntity.h"
+#include "platform/QuitSignals.h"
 
 using namespace irr;
 using testsupport::CNullEngine;
@@ -54,6 +57,32 @@ TEST(GameEngine, StartsInTheQuitStateWithAQuadAndAWorld)
     EXPECT_EQ(engine->getGoCap(), nullptr);
     engine->setGoCap(nullptr);
     EXPECT_EQ(engine->getGoCap(), nullptr);
+}
+
+// Ctrl+C, a closed terminal or a logout: the game goes on to the end of its frame loop (run()
+// false from then on, as for a closed window) instead of dying on the spot. One the game was
+// started to ignore (nohup) stays ignored. Each case in a process of its own: the request is
+// for the whole process.
+TEST(GameEngine, AStopSignalEndsTheFrameLoopsAsAClosedWindowDoes)
+{
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const bool ignored : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "signal " << stop << (ignored ? ", ignored" : ""));
+            EXPECT_EXIT(
+                {
+                    CNullEngine engine;
+                    if (ignored)
+                        std::signal(stop, SIG_IGN);
+                    installQuitSignalHandlers();
+                    if (!engine->run() || quitSignalled())
+                        ::_exit(2);
+                    std::raise(stop);
+                    const bool stopped = quitSignalled() && !engine->run() && !engine->run();
+                    ::_exit(stopped != ignored ? 0 : 3);
+                },
+                ::testing::ExitedWithCode(0), "");
+        }
+    }
 }
 
 TEST(GameEngine, TriangleMeshHonoursIndexWidthAndScale)

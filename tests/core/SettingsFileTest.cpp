@@ -177,12 +177,36 @@ TEST_F(SettingsFileTest, MissingFileGivesDefaultsAndTheDesktopSize)
 
 TEST_F(SettingsFileTest, ResolutionTheScreenDoesNotOfferIsReplacedByTheDesktop)
 {
-    const SGameSettings settings = load("<Resolution X=\"1234\" Y=\"567\" /><Mission Value=\"Hsx759\" />");
-    EXPECT_TRUE(data.isResolutionReset());
-    EXPECT_EQ(settings.width, kDesktopWidth);
-    EXPECT_EQ(settings.savedHeight, kDesktopHeight);
-    EXPECT_EQ(settings.progressLevel, 6);
-    EXPECT_EQ(settings.filtering, 1);
+    // A size some other screen has is put right without a word (the file may come from another
+    // monitor); one that no screen has is a damaged file, and said.
+    struct Case { const char* resolution; const char* warning; };
+    const Case cases[] = {
+        {"X=\"1234\" Y=\"567\"", nullptr},
+        {"X=\"0\" Y=\"0\"", "\"0 x 0\""},
+        {"X=\"100000\" Y=\"100000\"", "\"100000 x 100000\""},
+        {"X=\"-1024\" Y=\"-768\"", "\"-1024 x -768\""},
+        {"X=\"1024\" Y=\"wide\"", "\"1024 x wide\""},
+        {"Y=\"768\"", "\" x 768\""},
+    };
+    for (const Case& c : cases) {
+        SGameSettings settings;
+        const std::string out = testsupport::captureStdout([&] {
+            settings = load(std::string("<Resolution ") + c.resolution + " /><Mission Value=\"Hsx759\" />");
+        });
+        EXPECT_TRUE(data.isResolutionReset()) << c.resolution;
+        EXPECT_EQ(settings.width, kDesktopWidth) << c.resolution;
+        EXPECT_EQ(settings.savedHeight, kDesktopHeight) << c.resolution;
+        EXPECT_EQ(settings.progressLevel, 6) << c.resolution;
+        EXPECT_EQ(settings.filtering, 1) << c.resolution;
+        const std::vector<std::string> lines = testsupport::gameLines(out);
+        if (!c.warning) {
+            EXPECT_TRUE(lines.empty()) << c.resolution << out;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.resolution << out;
+        EXPECT_EQ(lines[0], "Warning: " + dir.file("settings.xml") + ": Resolution value " + c.warning +
+                                " is not one the game can use; the screen's size 1024 x 768 is used");
+    }
 }
 
 TEST_F(SettingsFileTest, ValuesAreReadExactlyAsWritten)

@@ -46,7 +46,7 @@
 #   e2e_close               sends WM_DELETE_WINDOW, as a window manager's close button does
 #   e2e_wait_exit [S]       waits for the game to end (default 20 s); sets E2E_EXIT
 #   e2e_quit                e2e_close, then checks that the game ends within 30 s with code 0
-#   e2e_end                 stops the game (if still running) and Xvfb
+#   e2e_end                 stops the game (if still running: SIGTERM, SIGKILL after 10 s) and Xvfb
 #   e2e_stdout              the game's standard output so far
 #   e2e_fail MESSAGE        reports a failed check and marks the test failed
 #
@@ -309,8 +309,12 @@ e2e_stdout() {
 
 e2e_end() {
     if [ -n "${E2E_PID:-}" ]; then
+        # Told to stop, the game ends as a closed window ends it; one that does not is killed.
         kill "$E2E_PID" 2> /dev/null
-        wait "$E2E_PID" 2> /dev/null
+        if ! e2e_wait_exit 10 > /dev/null; then
+            kill -KILL "$E2E_PID" 2> /dev/null
+            wait "$E2E_PID" 2> /dev/null
+        fi
         E2E_PID=
     fi
     if [ -n "${E2E_XVFB:-}" ]; then

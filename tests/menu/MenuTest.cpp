@@ -146,6 +146,41 @@ TEST(Menu, AWonRaceBrokenOffFromTheMenuStillCountsOnce)
     }
 }
 
+// The game ends (the window closed, or stopped by a signal, which ends the frame loops the same
+// way) during the closing wait of a won race, in the race or on a screen of the pause menu: the
+// win counts once.
+TEST(Menu, AWonRaceCountsOnceWhenTheGameEndsInItsClosingWait)
+{
+    for (const char* where : {"race", "Main", "Options", "Credits"}) {
+        CRaceWorld world(kFixtures);
+        winMissionOne(world);
+        const bool inTheRace = std::string(where) == "race";
+        if (!inTheRace) {
+            leaveWithEscape(world);
+            world.menu->setMenuName(where);
+        }
+        world.engine->getDevice()->closeDevice();
+        testsupport::captureStdout([&] {
+            if (inTheRace)
+                world.race->run();
+            else
+                world.menu->update();
+        });
+        EXPECT_EQ(world.engine->getGameState(), EGS_QUIT) << where;
+        EXPECT_EQ(world.engine.settings.progressLevel, 2) << where;
+        ASSERT_TRUE(std::filesystem::exists(world.dir.file("settings.xml"))) << where;
+        SGameSettings saved;
+        testsupport::captureStdout([&] { world.gameData.loadSettings("settings.xml", &saved); });
+        EXPECT_EQ(saved.progressLevel, 2) << where;
+
+        // Once: the menu's screens ending as well save nothing more.
+        std::filesystem::remove(world.dir.file("settings.xml"));
+        world.menu->setMenuName("Main");
+        world.menu->update();
+        EXPECT_FALSE(std::filesystem::exists(world.dir.file("settings.xml"))) << where;
+    }
+}
+
 TEST(Menu, AWonRaceContinuedToItsEndCountsOnlyAtItsEnd)
 {
     CRaceWorld world(kFixtures);

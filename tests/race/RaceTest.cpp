@@ -438,6 +438,58 @@ TEST(Race, EndOfRaceRaisesTheProgressLevelOnlyForAWin)
     }
 }
 
+// The window closed in the closing wait (or the game stopped then) ends the game with the race
+// judged as the wait's end would judge it, also right after the frame of the player's finish.
+TEST(Race, AWindowClosedInTheClosingWaitKeepsTheResultTheWaitsEndWouldGive)
+{
+    struct Case { const char* what; const char* mission; const char* source; s32 level; bool won; s32 levelAfter; };
+    const Case cases[] = {
+        {"a rally won", "m01", "flat", 1, true, 2},
+        {"a rally lost", "m01", "flat", 1, false, 1},
+        {"a lap race won from second place on the last frame", "m03", "race", 3, true, 4},
+        {"a lap race lost to a car through before", "m03", "race", 3, false, 3},
+        {"a lap race closed while the player leads, before the finish", "m03", "lead", 3, false, 3},
+    };
+    for (const Case& c : cases) {
+        CRaceWorld world(kFixtures);
+        const std::string source = c.source;
+        world.linkMission(c.mission, source == "lead" ? "race" : c.source);
+        ASSERT_TRUE(world.load(std::string("missions/") + c.mission + "/")) << world.out;
+        world.engine.settings.progressLevel = c.level;
+        if (source == "lead") {
+            world.frames(370);
+            world.player()->setLap(1);
+            ASSERT_TRUE(world.frame()) << c.what;
+            ASSERT_TRUE(world.frame()) << c.what;
+            ASSERT_TRUE(world.race->isWon()) << c.what << ": the player leads";
+        } else if (source == "flat") {
+            // One lap; the best reference time is 45000 ms.
+            world.player()->setLap(1);
+            ASSERT_TRUE(world.frameAt(world.now() + 6000 + (c.won ? 30000 : 95000))) << c.what;
+        } else {
+            world.frames(370);
+            // The rival leads into the player's last frame, or has finished before it.
+            world.vehicle(1)->setLap(c.won ? 1 : 2);
+            ASSERT_TRUE(world.frame()) << c.what;
+            ASSERT_EQ(world.gameData.getRaceOrderEntry(0), world.vehicle(1)) << c.what;
+            world.player()->setLap(2);
+            ASSERT_TRUE(world.frame()) << c.what;
+        }
+        ASSERT_EQ(world.gameData.getRacePhase(), source == "lead" ? 2 : 1) << c.what;
+
+        world.engine->getDevice()->closeDevice();
+        testsupport::captureStdout([&] { world.race->run(); });
+        EXPECT_EQ(world.engine->getGameState(), EGS_QUIT) << c.what;
+        EXPECT_EQ(world.engine.settings.progressLevel, c.levelAfter) << c.what;
+        ASSERT_EQ(std::filesystem::exists(world.dir.file("settings.xml")), c.won) << c.what;
+        if (c.won) {
+            SGameSettings saved;
+            testsupport::captureStdout([&] { world.gameData.loadSettings("settings.xml", &saved); });
+            EXPECT_EQ(saved.progressLevel, c.levelAfter) << c.what;
+        }
+    }
+}
+
 TEST(Race, PlayerGetsNoDriveOffTheTerrainAndAirborneCarsStopSpinning)
 {
     CRaceWorld world(kFixtures);
