@@ -154,12 +154,9 @@ std::vector<std::vector<SVec2>> CMissionBuilder::fenceLines() const
     // Each side's line a fixed distance out from the centre line, kept only where no stretch of
     // track comes nearer than that: on the inside of a bend tighter than the distance, the
     // offset line folds back on itself, and there it is cut off and the two ends joined by a
-    // straight chord. Where another stretch runs close by, the line comes in to the middle
-    // between the two, so that the two stretches' fences stand on each other and no opening
-    // is left between them; only where there is no room for a car between the track and that
-    // middle does the fence stop. Then a moving average rounds every corner, so a car that runs
-    // wide slides along and off it.
-    const float offset = wallLine(), step = 2.0f, innermost = terrain.core() + 1.5f + 0.5f * kFenceThickness;
+    // straight chord. Where another stretch runs close by, the fence stops. Then a moving average
+    // rounds every corner, so a car that runs wide slides along and off it.
+    const float offset = wallLine(), step = 2.0f;
     const int n = std::max(8, int(std::lround(path.length() / step)));
     std::vector<std::vector<SVec2>> lines;
     for (float side : {1.0f, -1.0f}) {
@@ -168,17 +165,9 @@ std::vector<std::vector<SVec2>> CMissionBuilder::fenceLines() const
         for (int k = 0; k < n; ++k) {
             const float s = path.length() * float(k) / float(n);
             const SVec2 c = path.point(s), l = path.left(s);
-            auto at = [&](float t) { return SVec2{c.x + side * t * l.x, c.y + side * t * l.y}; };
-            float t = offset;
-            for (; t >= innermost; t -= 0.25f) {
-                STrackNear other;
-                field.nearest(at(t).x, at(t).y, &other, 3.0f * offset);
-                if (!other.found || other.distance >= t)
-                    break;
-            }
-            points[size_t(k)] = at(t);
+            points[size_t(k)] = {c.x + side * offset * l.x, c.y + side * offset * l.y};
             const STrackNear near = field.nearest(points[size_t(k)].x, points[size_t(k)].y);
-            keep[size_t(k)] = t >= innermost && (!near.found || near.distance > t - 0.3f);
+            keep[size_t(k)] = !near.found || near.distance > offset - 0.3f;
         }
         // A gap short enough to be a fold is bridged when the chord keeps clear of the track.
         auto clear = [&](SVec2 a, SVec2 b) {
@@ -237,12 +226,12 @@ std::vector<std::vector<SVec2>> CMissionBuilder::fenceLines() const
 
 contentkit::SMesh CMissionBuilder::fenceMesh() const
 {
-    // A thick wall along both sides, well out beyond the shoulders, standing sheer and far
-    // higher than any car's body reaches: a car that runs wide is turned along it, none climbs
-    // it or is lifted over its top (a low or rounded fence, like a bank of ground, is climbed by
-    // the wheels and ramps a fast car over), so none cuts across an infield or drives out of the
-    // world. It is one closed run a line: the face towards the track, the top and the face away
-    // from it. The two faces' corners stand half a step apart along the line, so that nothing
+    // A thick wall along both sides, well out beyond the shoulders, higher than any car's body
+    // reaches and leaning out over the ground on each side: a car that runs wide is pushed down
+    // and turned along it, none climbs it or is lifted over its top (a low or rounded fence, like
+    // a bank of ground, is climbed by the wheels and ramps a fast car over), so none cuts across
+    // an infield or drives out of the world. It is one closed run a line: the face towards the
+    // track, the top and the face away from it. The two faces' corners stand half a step apart along the line, so that nothing
     // passes between two pieces of one face without meeting the middle of a piece of the other.
     using contentkit::CMeshBuilder;
     const float half = 0.5f * kFenceThickness;
