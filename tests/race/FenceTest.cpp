@@ -87,8 +87,8 @@ struct SPath {
     {
         return (at(k + 1) - at(k + points.size() - 1)).normalize();
     }
-    // Distance to the nearest segment, and which.
-    float distance(const core::vector2df& p, size_t* segment = nullptr, core::vector2df* nearest = nullptr) const
+    // Distance to the nearest point of the line, and that point.
+    float distance(const core::vector2df& p, core::vector2df* nearest = nullptr) const
     {
         float best = 1e9f;
         for (size_t k = 0; k < points.size(); ++k) {
@@ -98,8 +98,6 @@ struct SPath {
             const float d = q.getDistanceFrom(p);
             if (d < best) {
                 best = d;
-                if (segment)
-                    *segment = k;
                 if (nearest)
                     *nearest = q;
             }
@@ -109,8 +107,11 @@ struct SPath {
     std::vector<core::vector2df> points;
 };
 
+std::string missionFolder(int mission) { return "missions/m0" + std::to_string(mission) + "/"; }
+
+// A game mission loaded in the race, with its fence, its ground and its navigation path.
 struct SFenceWorld {
-    explicit SFenceWorld(int mission) : folder("missions/m0" + std::to_string(mission) + "/") {}
+    explicit SFenceWorld(int mission) : folder(missionFolder(mission)) {}
     bool load()
     {
         if (!world.load(folder))
@@ -131,8 +132,6 @@ struct SFenceWorld {
     btRigidBody* ground = nullptr;
     SPath path{world};
 };
-
-std::string missionFolder(int mission) { return "missions/m0" + std::to_string(mission) + "/"; }
 
 class Fence : public ::testing::TestWithParam<int> {};
 
@@ -156,18 +155,18 @@ TEST_P(Fence, EveryWayOffTheTrackMeetsIt)
                 const float a = angle * core::DEGTORAD;
                 const core::vector2df way = (d * std::cos(a) + left * (side * std::sin(a))).normalize();
                 for (float lift : {0.4f, 1.6f, 3.0f}) {
-                    bool met = false, left_track = false, back_on = false;
+                    bool met = false, leftTrack = false, backOn = false;
                     core::vector2df p = c;
                     btVector3 last(p.X, f.groundY(p.X, p.Y) + lift, p.Y);
                     float off = 0.0f;
-                    for (float run = 1.0f; run < 200.0f && !met && !back_on && off < 60.0f; run += 1.0f) {
+                    for (float run = 1.0f; run < 200.0f && !met && !backOn && off < 60.0f; run += 1.0f) {
                         p = c + way * run;
                         const btVector3 next(p.X, f.groundY(p.X, p.Y) + lift, p.Y);
                         met = rayHits(f.world, f.fence, last, next);
                         last = next;
                         off = f.path.distance(p);
-                        left_track = left_track || off > 10.0f;
-                        back_on = left_track && off < 4.0f;
+                        leftTrack = leftTrack || off > 10.0f;
+                        backOn = leftTrack && off < 4.0f;
                     }
                     // A walk that stays on the track all the way (along a straight from a bend)
                     // or comes onto it again found no way out.
@@ -243,7 +242,7 @@ TEST_P(Fence, ACarDrivenAtItFlatOutStaysInsideOnItsWheels)
                     const float rise = origin.y() - f.groundY(origin.x(), origin.z()) - rideHeight;
                     (met ? riseAfter : riseBefore) = std::max(met ? riseAfter : riseBefore, rise);
                     core::vector2df nearest;
-                    f.path.distance(core::vector2df(at.x(), at.z()), nullptr, &nearest);
+                    f.path.distance(core::vector2df(at.x(), at.z()), &nearest);
                     beyond = rayHits(world, f.fence,
                                      btVector3(nearest.X, f.groundY(nearest.X, nearest.Y) + 1.0f, nearest.Y), at);
                 }

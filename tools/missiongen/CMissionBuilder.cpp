@@ -231,8 +231,9 @@ contentkit::SMesh CMissionBuilder::fenceMesh() const
     // and turned along it, none climbs it or is lifted over its top (a low or rounded fence, like
     // a bank of ground, is climbed by the wheels and ramps a fast car over), so none cuts across
     // an infield or drives out of the world. It is one closed run a line: the face towards the
-    // track, the top and the face away from it. The two faces' corners stand half a step apart along the line, so that nothing
-    // passes between two pieces of one face without meeting the middle of a piece of the other.
+    // track, the top and the face away from it. The two faces' corners stand half a step apart
+    // along the line, so that nothing passes between two pieces of one face without meeting the
+    // middle of a piece of the other.
     using contentkit::CMeshBuilder;
     const float half = 0.5f * kFenceThickness;
     // The faces, one quad from the foot to the knee and one on to the top at each step along a
