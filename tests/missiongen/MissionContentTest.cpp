@@ -8,6 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -304,15 +305,32 @@ TEST_F(MissionContentTest, FenceStandsClearOfTheComputerLanesAndHasNoCornerToCat
                 }
             }
         }
-        // Along each run of fence, one wall quad after another: no sharp corner, no post.
+        // Along each face of each run of fence, one step after another (a quad from the foot to
+        // the knee and one from the knee to the top): no sharp corner, no post.
         const scene::IMeshBuffer* buffer = fence->getMesh()->getMeshBuffer(0);
         const auto* vertices = static_cast<const video::S3DVertex*>(buffer->getVertices());
         const u32 quads = buffer->getVertexCount() / 8;
         ASSERT_GT(quads, 100u);
+        // The foot of each step: the two lowest corners of its first quad, in whatever order
+        // the mesh holds them.
+        auto foot = [&](u32 k, core::vector3df& p, core::vector3df& q) {
+            std::array<core::vector3df, 4> c;
+            for (u32 i = 0; i < 4; ++i)
+                c[i] = vertices[8 * k + i].Pos;
+            std::sort(c.begin(), c.end(), [](const core::vector3df& a, const core::vector3df& b) { return a.Y < b.Y; });
+            p = c[0];
+            q = c[1];
+        };
         int runs = 0;
         for (u32 k = 0; k + 1 < quads; ++k) {
-            const core::vector3df a0 = vertices[8 * k].Pos, a1 = vertices[8 * k + 1].Pos;
-            const core::vector3df b0 = vertices[8 * (k + 1)].Pos, b1 = vertices[8 * (k + 1) + 1].Pos;
+            core::vector3df a0, a1, b0, b1;
+            foot(k, a0, a1);
+            foot(k + 1, b0, b1);
+            // The corner they share, and each step's other end.
+            if (a0.getDistanceFrom(b0) < 0.01f || a0.getDistanceFrom(b1) < 0.01f)
+                std::swap(a0, a1);
+            if (b1.getDistanceFrom(a1) < 0.01f)
+                std::swap(b0, b1);
             if (a1.getDistanceFrom(b0) > 0.01f) {
                 ++runs;
                 continue;
@@ -321,8 +339,9 @@ TEST_F(MissionContentTest, FenceStandsClearOfTheComputerLanesAndHasNoCornerToCat
             const float turn = std::acos(std::clamp(u.dotProduct(w) / (u.getLength() * w.getLength()), -1.0f, 1.0f));
             EXPECT_LT(turn * core::RADTODEG, 25.0f) << "a corner of the fence at " << a1.X << ", " << a1.Z;
         }
-        // Each side one run round the lap, or a few where another stretch passes close by.
-        EXPECT_LE(runs, 6);
+        // Each side one run round the lap (its two faces), or a few where another stretch passes
+        // close by.
+        EXPECT_LE(runs, 12);
     }
 }
 
@@ -422,7 +441,7 @@ TEST_F(MissionContentTest, ItemsHangWithinReachOverTheTrackWhereADriverChoosesTh
             // of a car passing under it, and high enough not to be buried.
             EXPECT_GT(p.Y - height, 0.5f) << "item " << i;
             EXPECT_LT(p.Y - height, 2.0f) << "item " << i;
-            // On the track, off the centre line by less than its half width.
+            // Within reach of a car on the track: on it, or on a narrow track just off its edge.
             float nearest = 1e9f;
             const s32 n = gameData.getNavigationPointCount();
             for (s32 k = 0; k < n; ++k) {
@@ -432,23 +451,24 @@ TEST_F(MissionContentTest, ItemsHangWithinReachOverTheTrackWhereADriverChoosesTh
                 nearest = std::min(nearest, segment.getClosestPoint(core::vector2df(p.X, p.Z)).getDistanceFrom(
                                                 core::vector2df(p.X, p.Z)));
             }
-            EXPECT_LT(nearest, 0.5f * design.width - 0.5f) << "item " << i;
+            EXPECT_LT(nearest, 0.5f * design.width + 1.5f) << "item " << i;
             // A helping item adds a share of the player's car, never a second engine.
             const float value = item->getValue();
             if (value > 0.0f) {
                 ++helpers;
                 const float limit = item->getType() == 0 ? player->getMaxEngineForce() : player->getMaxVelocity();
                 EXPECT_LT(value, 0.5f * limit) << "item " << i;
-                // Out of the computer cars' way: their lanes pass it by more than a car's width.
+                // Out of the computer cars' way: their lanes pass it by more than a car's reach
+                // (3 m), with room for a car's swing off its lane.
                 float lane = 1e9f;
                 for (const core::line2df& w : lanes)
                     lane = std::min(lane, w.getClosestPoint(core::vector2df(p.X, p.Z))
                                               .getDistanceFrom(core::vector2df(p.X, p.Z)));
-                offTheLanes += design.rally || lane > 2.0f ? 1 : 0;
+                offTheLanes += design.rally || lane > 4.0f ? 1 : 0;
             }
         }
         EXPECT_GT(helpers, 0);
-        EXPECT_GE(2 * offTheLanes, helpers) << "most helping items lie on the computer cars' lanes";
+        EXPECT_EQ(offTheLanes, helpers) << "helping items lie within reach of the computer cars' lanes";
     }
 }
 

@@ -1,9 +1,11 @@
 // No computer car is left behind: in every lap race of the game, for several draws of the lanes
 // and at 60, 20, 6 and 3 frames a second, every computer car completes every lap. A car that stays
-// caught on the scenery or off the track fails it, with where it stood.
+// caught on the scenery or off the track fails it, with where it stood. And the good items lie off
+// their lanes: the field takes hardly any.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "RaceFixtures.h"
 #include "core/CGameEngine.h"
+#include "world/CItemEntity.h"
 #include "world/CPhysicsBody.h"
 #include "world/CVehicleEntity.h"
 
@@ -22,6 +25,7 @@ namespace {
 struct SField {
     bool lapRace = false;
     std::string stragglers; // the cars not home in time, and where they were
+    int goodItemsTaken = 0; // pick-ups that help (boost or speed), taken by the computer cars
 };
 
 // Races the computer cars alone (the player's car taken out of the world, so the field's
@@ -47,9 +51,16 @@ SField raceTheField(const std::string& folder, int framesPerSecond, unsigned dra
     const int laps = world.gameData.getLaps();
     auto home = [&](int i) { return world.vehicle(i)->getLap() >= laps; };
     bool allHome = false;
+    std::vector<CItemEntity*> carried(static_cast<size_t>(world.entities.getVehicleCount()), nullptr);
     // Ten minutes: the slowest field of the game needs under five.
     for (int f = 0; !allHome && f < 10 * 60 * framesPerSecond; ++f) {
         world.frame();
+        for (int i = 0; i < world.entities.getVehicleCount(); ++i) {
+            CItemEntity* item = world.vehicle(i)->getItem();
+            if (item && item != carried[size_t(i)] && item->getValue() > 0.0f)
+                ++field.goodItemsTaken;
+            carried[size_t(i)] = item;
+        }
         allHome = true;
         for (int i = 0; i < world.entities.getVehicleCount(); ++i)
             allHome = allHome && (i == world.entities.getPlayerVehicleIndex() || home(i));
@@ -82,6 +93,11 @@ TEST_P(FieldFinish, EveryComputerCarCompletesEveryLap)
                 GTEST_SKIP() << folder << " is a rally";
             EXPECT_EQ(field.stragglers, "") << folder << " at " << fps << " fps, lane draw " << draw
                                             << ": not home within ten minutes";
+            // The good items lie off the computer lanes: a computer car takes one only when a
+            // knock puts it off its line.
+            std::printf("[ field ] %s at %d fps, lane draw %u: %d good items taken by the computer cars\n",
+                        folder.c_str(), fps, draw, field.goodItemsTaken);
+            EXPECT_LE(field.goodItemsTaken, 2) << folder << " at " << fps << " fps, lane draw " << draw;
         }
 }
 

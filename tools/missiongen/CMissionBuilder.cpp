@@ -58,6 +58,8 @@ const SItemKind kItemKinds[3] = {
 
 // The computer cars' lanes, as lateral offsets left of the centre line.
 const float kLanes[3] = {-2.5f, 2.5f, 0.0f};
+// A car takes an item whose middle comes this near its own.
+const float kItemReach = 3.0f;
 
 char digit(int n) { return char('0' + n); }
 
@@ -154,7 +156,7 @@ std::vector<std::vector<SVec2>> CMissionBuilder::fenceLines() const
     // offset line folds back on itself, and there it is cut off and the two ends joined by a
     // straight chord. Where another stretch runs close by, the fence stops. Then a moving average
     // rounds every corner, so a car that runs wide slides along and off it.
-    const float offset = fenceOffset(), step = 2.0f;
+    const float offset = wallLine(), step = 2.0f;
     const int n = std::max(8, int(std::lround(path.length() / step)));
     std::vector<std::vector<SVec2>> lines;
     for (float side : {1.0f, -1.0f}) {
@@ -209,7 +211,8 @@ std::vector<std::vector<SVec2>> CMissionBuilder::fenceLines() const
                 lines.push_back(line);
     }
     for (std::vector<SVec2>& line : lines) {
-        // Rounded: three passes of a three-point average, the ends held.
+        // Rounded: three passes of a three-point average, the ends held (a closed line's two
+        // ends are one point, so it stays closed).
         for (int pass = 0; pass < 3; ++pass) {
             std::vector<SVec2> smooth = line;
             for (size_t k = 1; k + 1 < line.size(); ++k)
@@ -223,39 +226,154 @@ std::vector<std::vector<SVec2>> CMissionBuilder::fenceLines() const
 
 contentkit::SMesh CMissionBuilder::fenceMesh() const
 {
-    // A sheer barrier along both sides, well out beyond the shoulders: a car that runs wide
-    // bounces off it, none climbs it (a bank of ground, however steep, is climbed by the
-    // wheels), so none cuts across an infield or drives out of the world.
+    // A thick wall along both sides, well out beyond the shoulders, higher than any car's body
+    // reaches and leaning out over the ground on each side: a car that runs wide is pushed down
+    // and turned along it, none climbs it or is lifted over its top (a low or rounded fence, like
+    // a bank of ground, is climbed by the wheels and ramps a fast car over), so none cuts across
+    // an infield or drives out of the world. It is one closed run a line: the face towards the
+    // track, the top and the face away from it. The two faces' corners stand half a step apart
+    // along the line, so that nothing passes between two pieces of one face without meeting the
+    // middle of a piece of the other.
     using contentkit::CMeshBuilder;
-    const float height = 1.6f;
-    contentkit::SSurface wall;
+    const float half = 0.5f * kFenceThickness;
+    // The faces, one quad from the foot to the knee and one on to the top at each step along a
+    // face, in the first surface; the top and the ends in the second.
+    contentkit::SSurface wall, top;
     wall.name = "fence";
-    wall.textures = {CSceneryArt::texturePath(EScenery::Barrier)};
+    top.name = "fence_top";
+    wall.textures = top.textures = {CSceneryArt::texturePath(EScenery::Barrier)};
     for (const std::vector<SVec2>& line : fenceLines()) {
-        for (size_t k = 0; k + 1 < line.size(); ++k) {
-            const SVec2 p0 = line[k], p1 = line[k + 1];
-            const float dx = p1.x - p0.x, dz = p1.y - p0.y, length = std::hypot(dx, dz);
-            if (length < 1e-3f)
-                continue;
-            const SVec3 low0{p0.x, terrain.height(p0.x, p0.y) - 0.8f, p0.y};
-            const SVec3 low1{p1.x, terrain.height(p1.x, p1.y) - 0.8f, p1.y};
-            const SVec3 high0{p0.x, low0.y + 0.8f + height, p0.y};
-            const SVec3 high1{p1.x, low1.y + 0.8f + height, p1.y};
-            // Both faces, each lit from its own side.
-            for (float facing : {1.0f, -1.0f}) {
-                const SVec3 normal{-facing * dz / length, 0.0f, facing * dx / length};
-                const float u0 = float(k % 2), u1 = u0 + 1.0f;
-                const uint32_t a = CMeshBuilder::vertex(wall, low0, normal, {u0, 1.0f});
-                const uint32_t b = CMeshBuilder::vertex(wall, low1, normal, {u1, 1.0f});
-                const uint32_t c = CMeshBuilder::vertex(wall, high1, normal, {u1, 0.0f});
-                const uint32_t d = CMeshBuilder::vertex(wall, high0, normal, {u0, 0.0f});
-                CMeshBuilder::addTriangle(wall, a, b, c, normal);
-                CMeshBuilder::addTriangle(wall, a, c, d, normal);
+        const bool closed =
+            std::hypot(line.front().x - line.back().x, line.front().y - line.back().y) < 1e-3f;
+        // The line's points, and the points halfway between them, each with the wall's
+        // across direction there.
+        struct SStation {
+            SVec2 centre, across;
+            float along;
+        };
+        std::vector<SStation> stations;
+        float run = 0.0f;
+        const size_t count = line.size();
+        auto acrossAt = [&](size_t k) {
+            const SVec2 a = line[k > 0 ? k - 1 : (closed ? count - 2 : 0)];
+            const SVec2 b = line[k + 1 < count ? k + 1 : (closed ? 1 : count - 1)];
+            const float dx = b.x - a.x, dz = b.y - a.y, length = std::max(std::hypot(dx, dz), 1e-4f);
+            return SVec2{-dz / length, dx / length};
+        };
+        for (size_t k = 0; k < count; ++k) {
+            if (k > 0)
+                run += std::hypot(line[k].x - line[k - 1].x, line[k].y - line[k - 1].y);
+            stations.push_back({line[k], acrossAt(k), run});
+        }
+        // Ground heights over the wall's whole footprint near a station: its top is well over the
+        // highest of them, its foot under the lowest.
+        auto span = [&](const SStation& st, float& low, float& high) {
+            low = 1e9f;
+            high = -1e9f;
+            for (float t : {-half - 1.0f, -half, 0.0f, half, half + 1.0f}) {
+                const float g = terrain.height(st.centre.x + t * st.across.x, st.centre.y + t * st.across.y);
+                low = std::min(low, g);
+                high = std::max(high, g);
+            }
+        };
+        // Face a (one side) at the line's points, face b (the other) halfway between them,
+        // both ending where the line ends.
+        // A closed line's face b wraps round: its first and last corner are the one halfway
+        // before the line's first point.
+        auto halfway = [&](const SStation& p, const SStation& q, float along) {
+            SVec2 across{p.across.x + q.across.x, p.across.y + q.across.y};
+            const float length = std::max(std::hypot(across.x, across.y), 1e-4f);
+            return SStation{{0.5f * (p.centre.x + q.centre.x), 0.5f * (p.centre.y + q.centre.y)},
+                            {across.x / length, across.y / length},
+                            along};
+        };
+        std::vector<SStation> faceA = stations, faceB;
+        const float before = closed ? stations[count - 2].along - stations.back().along : 0.0f;
+        faceB.push_back(closed ? halfway(stations[count - 2], stations.front(), 0.5f * before) : stations.front());
+        for (size_t k = 0; k + 1 < count; ++k)
+            faceB.push_back(halfway(stations[k], stations[k + 1], 0.5f * (stations[k].along + stations[k + 1].along)));
+        // Round a closed line the last piece of face b runs on over its first again.
+        SStation after = closed ? faceB[1] : stations.back();
+        if (closed)
+            after.along += stations.back().along;
+        faceB.push_back(after);
+        // Each face stands sheer from under the ground to a knee just over it, then leans out
+        // over the ground beside it up to the top: a car that meets it is pushed down and away,
+        // never tipped up onto its wheels' side, whose rays would then stand on the wall.
+        struct SPost {
+            SVec3 foot, knee, top;
+            float u;
+        };
+        auto posts = [&](const std::vector<SStation>& face, float sideOf) {
+            std::vector<SPost> out;
+            for (const SStation& st : face) {
+                float low, high;
+                span(st, low, high);
+                const float x = st.centre.x + sideOf * half * st.across.x;
+                const float z = st.centre.y + sideOf * half * st.across.y;
+                const float reach = half + kFenceOverhang;
+                const float xo = st.centre.x + sideOf * reach * st.across.x;
+                const float zo = st.centre.y + sideOf * reach * st.across.y;
+                out.push_back({{x, low - kFenceFoot, z}, {x, high + kFenceKnee, z}, {xo, high + kFenceHeight, zo},
+                               0.5f * st.along});
+            }
+            return out;
+        };
+        const std::vector<SPost> a = posts(faceA, 1.0f), b = posts(faceB, -1.0f);
+        auto quad = [&](contentkit::SSurface& into, const SVec3& p0, const SVec3& p1, const SVec3& p2,
+                        const SVec3& p3, const SVec3& normal, float u0, float u1, float v0, float v1) {
+            const uint32_t i0 = CMeshBuilder::vertex(into, p0, normal, {u0, v1});
+            const uint32_t i1 = CMeshBuilder::vertex(into, p1, normal, {u1, v1});
+            const uint32_t i2 = CMeshBuilder::vertex(into, p2, normal, {u1, v0});
+            const uint32_t i3 = CMeshBuilder::vertex(into, p3, normal, {u0, v0});
+            CMeshBuilder::addTriangle(into, i0, i1, i2, normal);
+            CMeshBuilder::addTriangle(into, i0, i2, i3, normal);
+        };
+        // The faces: two strips of quads each, facing out from the wall's middle.
+        const float lean = std::atan2(kFenceOverhang, kFenceHeight - kFenceKnee);
+        auto face = [&](const std::vector<SPost>& f, const std::vector<SStation>& st, float sideOf) {
+            for (size_t k = 0; k + 1 < f.size(); ++k) {
+                const SVec3 out{sideOf * st[k].across.x, 0.0f, sideOf * st[k].across.y};
+                const SVec3 under{out.x * std::cos(lean), -std::sin(lean), out.z * std::cos(lean)};
+                const float v = (f[k].knee.y - f[k].foot.y) / 2.0f;
+                quad(wall, f[k].foot, f[k + 1].foot, f[k + 1].knee, f[k].knee, out, f[k].u, f[k + 1].u, 0.0f, v);
+                quad(wall, f[k].knee, f[k + 1].knee, f[k + 1].top, f[k].top, under, f[k].u, f[k + 1].u, 0.0f, 1.5f);
+            }
+        };
+        face(a, faceA, 1.0f);
+        face(b, faceB, -1.0f);
+        // The top: a zigzag between the two faces' upper edges.
+        const SVec3 up{0.0f, 1.0f, 0.0f};
+        std::vector<SVec3> zigzag;
+        for (size_t k = 0; k < a.size(); ++k) {
+            zigzag.push_back(b[k].top);
+            zigzag.push_back(a[k].top);
+        }
+        zigzag.push_back(b.back().top);
+        for (size_t k = 0; k + 2 < zigzag.size(); ++k) {
+            const uint32_t p0 = CMeshBuilder::vertex(top, zigzag[k], up, {zigzag[k].x * 0.5f, zigzag[k].z * 0.5f});
+            const uint32_t p1 =
+                CMeshBuilder::vertex(top, zigzag[k + 1], up, {zigzag[k + 1].x * 0.5f, zigzag[k + 1].z * 0.5f});
+            const uint32_t p2 =
+                CMeshBuilder::vertex(top, zigzag[k + 2], up, {zigzag[k + 2].x * 0.5f, zigzag[k + 2].z * 0.5f});
+            CMeshBuilder::addTriangle(top, p0, p1, p2, up);
+        }
+        // An open run's two ends are closed too.
+        if (!closed) {
+            for (bool start : {true, false}) {
+                const SPost& pa = start ? a.front() : a.back();
+                const SPost& pb = start ? b.front() : b.back();
+                const SStation& st = start ? stations.front() : stations.back();
+                const SStation& next = start ? stations[1] : stations[count - 2];
+                const SVec3 normal{st.centre.x - next.centre.x, 0.0f, st.centre.y - next.centre.y};
+                quad(top, pa.foot, pb.foot, pb.knee, pa.knee, normal, 0.0f, 1.0f, 0.0f, 1.0f);
+                quad(top, pa.knee, pb.knee, pb.top, pa.top, normal, 0.0f, 1.0f, 0.0f, 1.0f);
             }
         }
     }
     contentkit::SMesh mesh;
     mesh.surfaces.push_back(wall);
+    mesh.surfaces.push_back(top);
     return mesh;
 }
 
@@ -273,8 +391,11 @@ std::vector<SObjectRecord> CMissionBuilder::items() const
         if (car.player)
             player = &car;
     // The good ones lie out towards the edges, one side then the other, where a driver who wants
-    // them takes a line for them; the traps lie on the middle lane.
-    const float edge = 0.5f * design.width - 1.2f;
+    // them takes a line for them: out of a computer car's reach (3 m round its body) on its outer
+    // lanes with a margin for its swing, on the shoulder of a narrow track; the traps lie on the
+    // middle lane.
+    const float outerLane = std::max(std::fabs(kLanes[0]), std::fabs(kLanes[1]));
+    const float edge = std::max(0.5f * design.width - 1.2f, outerLane + kItemReach + 1.5f);
     std::vector<SObjectRecord> out;
     const int count = design.items;
     for (int k = 0; k < count; ++k) {
@@ -298,7 +419,14 @@ std::vector<SObjectRecord> CMissionBuilder::items() const
         o.parentName = "";
         o.mesh = CItemArt::meshPath(kind.item);
         // A metre over the ground: a car's body passing under it is within reach.
-        o.position = onGround(s, trap ? 0.0f : ((k / 3) % 2 == 0 ? edge : -edge) * (k % 3 == 0 ? 1.0f : -1.0f), 1.0f);
+        // One side then the other; in a bend its outside, which the lanes' straight pieces
+        // between their points cut away from.
+        float side = ((k / 3) % 2 == 0 ? 1.0f : -1.0f) * (k % 3 == 0 ? 1.0f : -1.0f);
+        const SVec2 before = path.direction(s - 15.0f), after = path.direction(s + 15.0f);
+        const float turn = before.x * after.y - before.y * after.x; // > 0: turning left
+        if (std::fabs(turn) > 0.05f)
+            side = turn > 0.0f ? -1.0f : 1.0f;
+        o.position = onGround(s, trap ? 0.0f : side * edge, 1.0f);
         o.scale = SVec3{1.0f, 1.0f, 1.0f};
         o.boost = std::round(kind.share * (kind.item == EItem::Tyre ? player->maxEngineForce : player->maxVelocity));
         o.effectTime = kind.effectTime;

@@ -44,12 +44,24 @@ public:
 
     static constexpr float kNavigationStep = 10.0f;
     static constexpr float kAIStep = 14.0f;
+    // The fence: thick enough that no car at full speed passes through it within one physics
+    // step, its top this far over the highest ground beside it, its foot this far under the
+    // lowest (the numbers tried against cars driven at it flat out).
+    static constexpr float kFenceThickness = 1.6f;
+    static constexpr float kFenceHeight = 3.5f;
+    static constexpr float kFenceFoot = 1.5f;
+    // Its faces stand sheer up to this over the ground, then lean out this far over it by the top.
+    static constexpr float kFenceKnee = 1.0f;
+    static constexpr float kFenceOverhang = 3.0f;
 
 private:
     contentkit::SVec3 onGround(float s, float lateral, float lift) const;
     contentkit::SMesh checkpointMesh(float s) const;
-    // How far from the centre line the fence stands: well beyond the shoulders, on the bank.
+    // How far from the centre line the fence stands: well beyond the shoulders, on the level
+    // run-off; its foot on the track's side a little nearer, its middle line a half thickness
+    // further out.
     float fenceOffset() const { return terrain.core() + 4.0f; }
+    float wallLine() const { return fenceOffset() - 0.3f + 0.5f * kFenceThickness; }
     std::vector<std::vector<contentkit::SVec2>> fenceLines() const;
     contentkit::SMesh fenceMesh() const;
     contentkit::SObjectRecord fence() const;

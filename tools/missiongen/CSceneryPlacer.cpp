@@ -107,46 +107,9 @@ void CSceneryPlacer::scatter(std::vector<SPlacement>& out, EScenery kind, int co
     }
 }
 
-void CSceneryPlacer::barriers(std::vector<SPlacement>& out) const
-{
-    // The apex of every bend tighter than 70 m gets a short tyre wall on its outside.
-    const float step = 4.0f;
-    const int n = int(path.length() / step);
-    std::vector<float> radius(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        radius[size_t(i)] = path.radius(float(i) * step);
-    // Well beyond the shoulder: a wall for a car that runs wide, never in the way of one that
-    // keeps to the track.
-    const float offset = terrain.core() + 5.0f;
-    for (int i = 0; i < n; ++i) {
-        const float r = radius[size_t(i)];
-        if (r >= 70.0f || r > radius[size_t((i + 1) % n)] || r > radius[size_t((i + n - 1) % n)])
-            continue;
-        const float s = float(i) * step;
-        if (std::fabs(path.delta(0.0f, s)) < CTrackProfile::kLevelStart + 20.0f)
-            continue;
-        // A left turn swings the direction towards the left: the outside is on the right.
-        const SVec2 a = path.direction(s - 6.0f), b = path.direction(s + 6.0f);
-        const float outside = a.x * b.y - a.y * b.x > 0.0f ? -1.0f : 1.0f;
-        for (float along : {-9.0f, 0.0f, 9.0f}) {
-            const SVec2 c = path.point(s + along), l = path.left(s + along);
-            const float x = c.x + outside * offset * l.x, z = c.y + outside * offset * l.y;
-            if (!clear(out, x, z, 3.0f))
-                continue;
-            // Never where another stretch of track runs close by.
-            STrackNear other;
-            field.nearest(x, z, &other, 60.0f);
-            if (other.found && other.distance < terrain.core() + 6.0f)
-                continue;
-            out.push_back({EScenery::Barrier, {x, terrain.height(x, z), z}, alongTrack(s + along), 1.0f});
-        }
-    }
-}
-
 std::vector<SPlacement> CSceneryPlacer::place(const std::vector<float>& checkpoints) const
 {
     std::vector<SPlacement> out;
-    barriers(out);
     const float flagOffset = terrain.halfWidth() + landscape.style().shoulder + 1.0f;
     for (float s : checkpoints) {
         for (float side : {-1.0f, 1.0f}) {
@@ -157,7 +120,8 @@ std::vector<SPlacement> CSceneryPlacer::place(const std::vector<float>& checkpoi
         }
     }
     const SLandscapeStyle& look = landscape.style();
-    const float nearest = terrain.core() + 6.0f;
+    // Out beyond the fence and its lean.
+    const float nearest = terrain.core() + 10.0f;
     if (look.tree != ETree::None)
         scatter(out, treeOf(look.tree), look.trees, nearest + 1.0f, 1);
     const EScenery rocks[3] = {EScenery::RockA, EScenery::RockB, EScenery::RockC};

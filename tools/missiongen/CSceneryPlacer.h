@@ -1,7 +1,7 @@
 #pragma once
 // Dresses a mission: trees and rocks scattered off the track (never on it, never on ground too
-// steep to stand on), tyre barriers on the outside of the tight bends, flags at the two
-// checkpoints beside the line and the start gate over it.
+// steep to stand on, out beyond the fence), flags at the two checkpoints beside the line and the
+// start gate over it.
 #include <string>
 #include <vector>
 
@@ -35,7 +35,6 @@ public:
 
 private:
     void scatter(std::vector<SPlacement>& out, EScenery kind, int count, float nearest, uint32_t salt) const;
-    void barriers(std::vector<SPlacement>& out) const;
     bool clear(const std::vector<SPlacement>& placed, float x, float z, float gap) const;
     // Yaw (degrees) that turns an object's own +x along the track's direction at s.
     float alongTrack(float s) const;

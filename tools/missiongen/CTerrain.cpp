@@ -27,7 +27,7 @@ CTerrain::CTerrain(const CLandscape& landscape, const CTrackField& field, float 
 {
     const uint32_t row = count + 1;
     heights.resize(size_t(row) * row);
-    const float inner = core(), outer = reach();
+    const float inner = core() + kRunOff, outer = reach();
     paint::parallelRows(0, int(row), [&](int r) {
         const float z = -0.5f * extent + extent * float(r) / float(count);
         for (uint32_t c = 0; c < row; ++c) {

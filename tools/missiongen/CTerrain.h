@@ -28,6 +28,11 @@ public:
     float core() const;  // distance from the centre line over which the ground is the track's
     float reach() const; // distance beyond which the track leaves the landscape alone
 
+    // Beyond the shoulders the ground stays level this much further, out past the fence, before
+    // it banks up or down to the landscape (within the same reach, so more steeply): a car that
+    // runs wide meets the fence on the flat, never a slope that throws it up the fence.
+    static constexpr float kRunOff = 8.0f;
+
     static constexpr float kCell = 2.5f;
 
 private:

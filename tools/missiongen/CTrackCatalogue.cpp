@@ -4,7 +4,8 @@ namespace missiongen {
 
 namespace {
 
-// Paint indices of CCarFactory::paints().
+// Paint indices of CCarFactory::paints(). Each mission's cars wear paints that stand out from its
+// ground and sky: the race standings are written in them.
 enum { Red, Blue, Yellow, Green, Orange, Purple, White, Teal };
 
 SCarEntry car(const char* name, ECarStyle style, int paint, float maxVelocity, float maxEngineForce,
@@ -56,7 +57,7 @@ std::vector<STrackDesign> build()
     d.items = 6;
     d.cars = {car("Player", ECarStyle::Buggy, Red, 140.0f, 2800.0f, true),
               car("Sandy", ECarStyle::Buggy, Blue, 83.0f, 2300.0f),
-              car("Dusty", ECarStyle::Buggy, Yellow, 87.0f, 2400.0f),
+              car("Dusty", ECarStyle::Buggy, Purple, 87.0f, 2400.0f),
               car("Scorpion", ECarStyle::Buggy, Green, 91.0f, 2400.0f)};
     all.push_back(d);
 
@@ -77,8 +78,8 @@ std::vector<STrackDesign> build()
     d.items = 6;
     d.shadowType = "Normal";
     d.cars = {car("Player", ECarStyle::Rally, Blue, 150.0f, 3000.0f, true),
-              car("Mesa", ECarStyle::Rally, Orange, 94.0f, 2600.0f),
-              car("Coyote", ECarStyle::Rally, Purple, 96.5f, 2600.0f),
+              car("Mesa", ECarStyle::Rally, Teal, 94.0f, 2600.0f),
+              car("Coyote", ECarStyle::Rally, Yellow, 96.5f, 2600.0f),
               car("Ridge", ECarStyle::Buggy, White, 98.5f, 2600.0f)};
     all.push_back(d);
 
@@ -149,8 +150,8 @@ std::vector<STrackDesign> build()
     d.relief = 1.5f;
     d.laps = 4;
     d.items = 9;
-    d.cars = {car("Player", ECarStyle::Buggy, Yellow, 155.0f, 3000.0f, true),
-              car("Impala", ECarStyle::Buggy, Orange, 109.0f, 2800.0f),
+    d.cars = {car("Player", ECarStyle::Buggy, Blue, 155.0f, 3000.0f, true),
+              car("Impala", ECarStyle::Buggy, Red, 109.0f, 2800.0f),
               car("Kudu", ECarStyle::Rally, Green, 113.0f, 2900.0f),
               car("Rhino", ECarStyle::Truck, Purple, 115.0f, 4200.0f)};
     all.push_back(d);
@@ -171,7 +172,7 @@ std::vector<STrackDesign> build()
     d.laps = 3;
     d.items = 6;
     d.cars = {car("Player", ECarStyle::Truck, Red, 130.0f, 4200.0f, true),
-              car("Yeti", ECarStyle::Truck, White, 134.0f, 4800.0f),
+              car("Yeti", ECarStyle::Truck, Purple, 134.0f, 4800.0f),
               car("Glacier", ECarStyle::Truck, Blue, 136.0f, 4800.0f),
               car("Avalanche", ECarStyle::Truck, Teal, 138.0f, 4900.0f)};
     all.push_back(d);
@@ -192,8 +193,8 @@ std::vector<STrackDesign> build()
     d.relief = 1.35f;
     d.laps = 3;
     d.items = 9;
-    d.cars = {car("Player", ECarStyle::Rally, Red, 160.0f, 3200.0f, true),
-              car("Maple", ECarStyle::Rally, Orange, 95.0f, 3000.0f),
+    d.cars = {car("Player", ECarStyle::Rally, Blue, 160.0f, 3200.0f, true),
+              car("Maple", ECarStyle::Rally, Teal, 95.0f, 3000.0f),
               car("Oak", ECarStyle::Rally, Yellow, 98.0f, 3000.0f),
               car("Chestnut", ECarStyle::Truck, Green, 92.0f, 4300.0f)};
     all.push_back(d);
@@ -217,10 +218,10 @@ std::vector<STrackDesign> build()
     d.laps = 3;
     d.items = 9;
     d.shadowType = "Normal";
-    d.cars = {car("Player", ECarStyle::Rally, Teal, 165.0f, 3300.0f, true),
-              car("Edelweiss", ECarStyle::Rally, White, 106.0f, 3200.0f),
+    d.cars = {car("Player", ECarStyle::Rally, Yellow, 165.0f, 3300.0f, true),
+              car("Edelweiss", ECarStyle::Rally, Orange, 106.0f, 3200.0f),
               car("Chamois", ECarStyle::Buggy, Red, 109.5f, 3200.0f),
-              car("Ibex", ECarStyle::Rally, Purple, 112.5f, 3300.0f)};
+              car("Ibex", ECarStyle::Rally, Green, 112.5f, 3300.0f)};
     all.push_back(d);
     return all;
 }
