@@ -12,6 +12,10 @@
 //     from the X screen with ImageMagick's import)
 //   usage: race_draw_bench RUN_FOLDER --memory [FRAMES] [MISSION]
 //     the process's peak memory over a race with shadows 2 and bloom on
+//   --filter N right after RUN_FOLDER races with texture filter N (0 bilinear, 1 trilinear, the
+//   game's default, 2 anisotropic) in any of these; with LOW_VIEW=1 in the environment the frames
+//   are drawn from 0.3 m over the ground at the player's car, looking level along it (the ground
+//   edge-on, where a texture filter costs most).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +34,7 @@
 #include "race/CItemsCreator.h"
 #include "race/CRace.h"
 #include "world/CEntityManager.h"
+#include "world/CVehicleEntity.h"
 
 #include "SBenchWorld.h"
 
@@ -95,6 +100,16 @@ SFigures race(SSession& s, const std::string& mission, int shadows, bool bloom, 
             const Clock::time_point frameStart = Clock::now();
             if (!race->updateFrame())
                 break;
+            if (const char* low = std::getenv("LOW_VIEW"); low && *low == '1') {
+                // The eye 0.3 m over the ground at the player's car, looking level along it: the
+                // ground seen edge-on, where a texture's footprint is longest.
+                CVehicleEntity* car = s.entities->getVehicle(s.entities->getPlayerVehicleIndex());
+                const irr::core::vector3df at = car->getBodyNode()->getAbsolutePosition();
+                irr::scene::ICameraSceneNode* eye = s.engine->getSceneManager()->getActiveCamera();
+                eye->setPosition(at + irr::core::vector3df(0, 0.3f, 0));
+                eye->setTarget(at + irr::core::vector3df(40, 0, 0));
+                eye->updateAbsolutePosition();
+            }
             const Clock::time_point drawStart = Clock::now();
             race->drawFrame();
             update += std::chrono::duration<double, std::milli>(drawStart - frameStart).count();
@@ -143,6 +158,14 @@ int main(int argc, char** argv)
     }
     if (!SBenchWorld::enterRunFolder(argv[1]))
         return 1;
+    int filtering = 1;
+    if (argc > 3 && std::strcmp(argv[2], "--filter") == 0) {
+        filtering = std::atoi(argv[3]);
+        // The rest reads as if the option were not there.
+        argv[3] = argv[1];
+        argv += 2;
+        argc -= 2;
+    }
     const bool shots = argc > 2 && std::strcmp(argv[2], "--shots") == 0;
     const bool memory = argc > 2 && std::strcmp(argv[2], "--memory") == 0;
 
@@ -151,6 +174,7 @@ int main(int argc, char** argv)
     s.settings.height = 768;
     s.settings.fullscreen = false;
     s.settings.vSync = false;
+    s.settings.filtering = filtering;
     if (!SBenchWorld::outputTo("/tmp/race_draw_bench.log"))
         return 1;
     if (!s.build(irr::video::EDT_OPENGL)) {
@@ -195,8 +219,8 @@ int main(int argc, char** argv)
         const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 300;
         const char* missions[2] = {argc > 4 ? argv[3] : "m01", argc > 4 ? argv[4] : "m02"};
         std::snprintf(line, sizeof line,
-                      "race frames per second at 1024 x 768, %d frames each (in brackets: ms of a frame "
-                      "spent updating / drawing)\n", frames);
+                      "race frames per second at 1024 x 768, texture filter %d, %d frames each (in "
+                      "brackets: ms of a frame spent updating / drawing)\n", filtering, frames);
         report.push_back(line);
         std::snprintf(line, sizeof line, "  %-34s %26s %26s\n", "configuration", missions[0], missions[1]);
         report.push_back(line);

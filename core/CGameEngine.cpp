@@ -157,7 +157,13 @@ bool CGameEngine::run()
     // A stop signal ends every frame loop, as a closed window does.
     if (quitSignalled())
         return false;
-    return device->run();
+    // The device reports no event when the focus goes: a key released in another window would
+    // stay held here (a car would drive on by itself).
+    const bool hadFocus = device->isWindowFocused();
+    const bool running = device->run();
+    if (hadFocus && !device->isWindowFocused())
+        input.releaseAll();
+    return running;
 }
 void CGameEngine::setGameState(int state) { gameState = state; }
 int CGameEngine::getGameState() { return gameState; }

@@ -49,7 +49,8 @@ public:
     // just opened does not take the second click of a double click.
     void holdClicksAfterLastClick(irr::u32 ms);
     // One frame's turn of the device: forgets the presses the last frame read, then lets the
-    // device deliver the new events. False once the window has closed or a stop signal came.
+    // device deliver the new events; when the window lost the focus meanwhile, every key and
+    // button is let go. False once the window has closed or a stop signal came.
     bool run();
     void setGameState(int state);
     int getGameState();

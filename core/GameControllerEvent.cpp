@@ -25,6 +25,13 @@ void GameControllerEvent::startFrame()
         pressed = false;
 }
 
+void GameControllerEvent::releaseAll()
+{
+    startFrame();
+    for (bool& down : keyDown)
+        down = false;
+}
+
 bool GameControllerEvent::OnEvent(const irr::SEvent& event)
 {
     if (event.EventType == irr::EET_KEY_INPUT_EVENT) {

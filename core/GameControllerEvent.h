@@ -15,6 +15,9 @@ public:
     // Forgets the presses of the frame before; the engine calls it before the device delivers a
     // frame's events.
     void startFrame();
+    // Lets go of every key and forgets every press not read yet: the window lost the focus, and
+    // the releases go to the window that has it now.
+    void releaseAll();
 
     bool isLeftMousePressed() const;
     bool isRightMousePressed() const;

@@ -487,12 +487,46 @@ void CGUITTFont::draw(const core::stringw& text, const core::rect<s32>& position
 {
     if (!driver || !face)
         return;
+    layOut(text, position, hcenter, vcenter);
+    drawPages(color, clip);
+}
+
+void CGUITTFont::drawWithEdge(const core::stringw& text, const core::rect<s32>& position, video::SColor color,
+                              video::SColor edgeColor, s32 edge, bool hcenter, bool vcenter,
+                              const core::rect<s32>* clip)
+{
+    if (!driver || !face)
+        return;
+    layOut(text, position, hcenter, vcenter);
+    if (!transparency)
+        edgeColor.setAlpha(255);
+    // The four dark copies go to the driver in one batch a page, under the text's own batch.
+    const core::vector2di steps[4] = {{-edge, -edge}, {edge, -edge}, {-edge, edge}, {edge, edge}};
+    for (u32 i = 0; i < usedPages.size(); ++i) {
+        CGUITTGlyphPage* page = pages[usedPages[i]];
+        if (!page->texture)
+            continue;
+        const u32 n = page->renderPositions.size();
+        edgePositions.set_used(0);
+        edgeSourceRects.set_used(0);
+        for (const core::vector2di& step : steps) {
+            for (u32 k = 0; k < n; ++k) {
+                edgePositions.push_back(page->renderPositions[k] + step);
+                edgeSourceRects.push_back(page->renderSourceRects[k]);
+            }
+        }
+        driver->draw2DImageBatch(page->texture, edgePositions, edgeSourceRects, clip, edgeColor, true);
+    }
+    drawPages(color, clip);
+}
+
+void CGUITTFont::layOut(const core::stringw& text, const core::rect<s32>& position, bool hcenter, bool vcenter)
+{
     for (u32 i = 0; i < pages.size(); ++i) {
         pages[i]->renderPositions.set_used(0);
         pages[i]->renderSourceRects.set_used(0);
     }
     usedPages.set_used(0);
-
     toUtf16(text.c_str(), units);
     core::vector2di offset = position.UpperLeftCorner;
     s32 centreX = 0;
@@ -534,10 +568,13 @@ void CGUITTFont::draw(const core::stringw& text, const core::rect<s32>& position
     }
 
     updateGlyphPages();
+    usedPages.sort();
+}
 
+void CGUITTFont::drawPages(video::SColor color, const core::rect<s32>* clip)
+{
     if (!transparency)
         color.setAlpha(255);
-    usedPages.sort();
     for (u32 i = 0; i < usedPages.size(); ++i) {
         CGUITTGlyphPage* page = pages[usedPages[i]];
         if (page->texture)

@@ -67,6 +67,13 @@ public:
                                                              const video::SColor& color = video::SColor(255, 0, 0, 0),
                                                              bool center = false);
 
+    // The text as draw() lays it out, over a thin edge: the glyphs in `edgeColor` `edge` pixels
+    // off along each diagonal, then in `color` on top, so that it reads on ground as bright as
+    // its colour.
+    void drawWithEdge(const core::stringw& text, const core::rect<s32>& position, video::SColor color,
+                      video::SColor edgeColor, s32 edge, bool hcenter = false, bool vcenter = false,
+                      const core::rect<s32>* clip = 0);
+
     const io::path& getFontFileName() const { return filename; }
     u32 getFontSize() const { return size; }
 
@@ -97,6 +104,9 @@ public:
 private:
     static CGUITTFont* create(IGUIEnvironment* env, IrrlichtDevice* device, const io::path& filename, u32 size,
                               bool antialias, bool transparency);
+    // Where draw() puts each glyph of `text`, into the pages' render lists and the used pages.
+    void layOut(const core::stringw& text, const core::rect<s32>& position, bool hcenter, bool vcenter);
+    void drawPages(video::SColor color, const core::rect<s32>* clip);
     s32 ascender() const;
     s32 charAdvance(u32 c, u32 glyphIndex) const;
     s32 charHeight(u32 c) const;
@@ -124,6 +134,9 @@ private:
     s32 extraKerningY;
     core::stringw invisibleChars;
     core::array<u32> usedPages;
+    // The edge's glyphs of one page, kept so that a frame's texts reuse them.
+    core::array<core::vector2di> edgePositions;
+    core::array<core::rect<s32>> edgeSourceRects;
     // The text being drawn or measured, kept so that a frame's texts reuse one buffer.
     mutable std::u16string units;
 };

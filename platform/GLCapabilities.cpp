@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <cstring>
+#include <initializer_list>
 
 bool hasGLExtension(const char* list, const char* name)
 {
@@ -22,4 +23,21 @@ bool hasS3TCCompression(irr::video::IVideoDriver* driver)
         return false;
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     return extensions && hasGLExtension(extensions, "GL_EXT_texture_compression_s3tc");
+}
+
+bool isSoftwareRendererName(const char* renderer)
+{
+    if (!renderer)
+        return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(renderer, name))
+            return true;
+    return false;
+}
+
+bool isSoftwareRenderer(irr::video::IVideoDriver* driver)
+{
+    if (!driver || driver->getDriverType() != irr::video::EDT_OPENGL)
+        return false;
+    return isSoftwareRendererName(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }

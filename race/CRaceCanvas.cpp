@@ -2,9 +2,24 @@
 
 #include "core/CGameEngine.h"
 #include "effects/CScreenQuadEntity.h"
+#include "font/CGUITTFont.h"
 #include "menu/CGuiTextButton.h"
 
 using namespace irr;
+
+namespace {
+
+// The edge's darkness, as a share of the text's own alpha.
+const u32 kEdgeAlpha = 200;
+
+// About a twenty-fourth of the font's height, and at least a pixel.
+s32 edgeWidth(const gui::CGUITTFont* font)
+{
+    const s32 width = static_cast<s32>(font->getFontSize() / 24);
+    return width > 1 ? width : 1;
+}
+
+} // namespace
 
 CRaceCanvas::CRaceCanvas(CGameEngine* engine) : engine(engine) {}
 
@@ -13,7 +28,13 @@ CRaceCanvas::~CRaceCanvas() {}
 void CRaceCanvas::drawText(gui::IGUIFont* font, const core::stringw& text, const core::recti& box,
                            video::SColor colour, bool hcenter, bool vcenter)
 {
-    if (font)
+    if (!font)
+        return;
+    // A thin dark edge under the text, so that it reads on ground as bright as its colour.
+    const video::SColor dark(colour.getAlpha() * kEdgeAlpha / 255, 0, 0, 0);
+    if (gui::CGUITTFont* ttf = dynamic_cast<gui::CGUITTFont*>(font))
+        ttf->drawWithEdge(text, box, colour, dark, edgeWidth(ttf), hcenter, vcenter, nullptr);
+    else
         font->draw(text, box, colour, hcenter, vcenter, nullptr);
 }
 

@@ -15,7 +15,8 @@ public:
     CRaceCanvas(const CRaceCanvas&) = delete;
     CRaceCanvas& operator=(const CRaceCanvas&) = delete;
 
-    // Nothing is drawn without a font: the text simply stays away.
+    // The text over a thin dark edge, so that it reads on any ground. Nothing is drawn without a
+    // font: the text simply stays away.
     virtual void drawText(irr::gui::IGUIFont* font, const irr::core::stringw& text,
                           const irr::core::recti& box, irr::video::SColor colour, bool hcenter,
                           bool vcenter);

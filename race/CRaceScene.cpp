@@ -12,6 +12,7 @@
 #include "core/SGameSettings.h"
 #include "effects/CScreenQuadEntity.h"
 #include "effects/CShaderManager.h"
+#include "platform/GLCapabilities.h"
 #include "platform/GLDrawing.h"
 #include "race/ShadowMapRegion.h"
 #include "world/CEntityManager.h"
@@ -138,7 +139,12 @@ struct CRace::SPassLook {
 
 void CRace::prepareMaterials()
 {
-    const s32 filtering = settings->filtering;
+    // A software renderer's anisotropic sampling has no bound on its cost: ground seen at a
+    // grazing angle took 20 s a frame on llvmpipe, and the window answered nothing meanwhile.
+    // There the anisotropic filter is drawn as trilinear.
+    s32 filtering = settings->filtering;
+    if (filtering == 2 && isSoftwareRenderer(engine->getVideoDriver()))
+        filtering = 1;
     itemLooks.resize(entities->getItemCount());
     for (int i = 0; i < entities->getItemCount(); ++i) {
         scene::ISceneNode* node = entities->getItem(i)->getNode();

@@ -100,6 +100,29 @@ TEST(GameControllerEvent, AMousePressIsKeptUntilTheFrameEnds)
     }
 }
 
+// What the window lost with the focus: held keys, presses not read yet, and the mouse presses.
+TEST(GameControllerEvent, ReleaseAllLetsGoOfKeysAndForgetsPresses)
+{
+    GameControllerEvent input;
+    input.OnEvent(keyEvent(KEY_KEY_W, true));
+    input.OnEvent(keyEvent(KEY_ESCAPE, true));
+    input.OnEvent(keyEvent(KEY_ESCAPE, false));
+    SEvent click;
+    click.EventType = EET_MOUSE_INPUT_EVENT;
+    for (EMOUSE_INPUT_EVENT press : {EMIE_LMOUSE_PRESSED_DOWN, EMIE_RMOUSE_PRESSED_DOWN, EMIE_MMOUSE_PRESSED_DOWN}) {
+        click.MouseInput.Event = press;
+        input.OnEvent(click);
+    }
+    ASSERT_TRUE(input.isKeyDown(KEY_KEY_W) && input.isKeyDown(KEY_ESCAPE) && input.isLeftMousePressed());
+    input.releaseAll();
+    for (int i = 0; i < GameControllerEvent::KEY_FLAG_COUNT; ++i)
+        EXPECT_FALSE(input.isKeyDown(i)) << i;
+    EXPECT_FALSE(input.isLeftMousePressed() || input.isRightMousePressed() || input.isMiddleMousePressed());
+    // Keys count again afterwards.
+    input.OnEvent(keyEvent(KEY_KEY_W, true));
+    EXPECT_TRUE(input.isKeyDown(KEY_KEY_W));
+}
+
 TEST(GameControllerEvent, OtherEventsAreNotConsumed)
 {
     GameControllerEvent input;

@@ -19,6 +19,7 @@
 #include "core/CGameData.h"
 #include "core/CGameEngine.h"
 #include "effects/CShaderManager.h"
+#include "platform/GLCapabilities.h"
 #include "race/CChaseCamera.h"
 #include "race/CRace.h"
 #include "tools/dds/CDDSWriter.h"
@@ -139,6 +140,33 @@ TEST_F(ScenePasses, AMissingTargetMaterialOrPlayerCarLeavesItsPassOut)
     testsupport::captureStdout([&] { entities.removeVehicleAt(entities.getPlayerVehicleIndex()); });
     draw(scene, finished);
     EXPECT_EQ(shaders->getLightCamera()->getPosition(), light);
+}
+
+// The software renderer's anisotropic sampling took seconds a frame on ground seen edge-on: there
+// the anisotropic setting draws every prepared node trilinear; the other settings stay as they are.
+TEST_F(ScenePasses, OnASoftwareRendererAnisotropicIsDrawnAsTrilinear)
+{
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(isSoftwareRenderer(engine->getVideoDriver())) << "the tests draw with Mesa's llvmpipe";
+    struct Case { s32 filtering; bool bilinear, trilinear; };
+    for (const Case& c : {Case{2, false, true}, Case{1, false, true}, Case{0, true, false}}) {
+        engine.settings.filtering = c.filtering;
+        race->prepareMaterials();
+        std::vector<scene::ISceneNode*> nodes = {entities.getStaticObject(0)->getNode(),
+                                                 entities.getStaticObject(1)->getNode()};
+        for (int i = 0; i < entities.getVehicleCount(); ++i)
+            nodes.push_back(entities.getVehicle(i)->getBodyNode());
+        for (scene::ISceneNode* node : nodes) {
+            ASSERT_NE(node, nullptr);
+            for (u32 m = 0; m < node->getMaterialCount(); ++m)
+                for (u32 layer = 0; layer < 4; ++layer) {
+                    const video::SMaterialLayer& l = node->getMaterial(m).TextureLayer[layer];
+                    EXPECT_EQ(l.AnisotropicFilter, 0) << "filtering " << c.filtering;
+                    EXPECT_EQ(l.TrilinearFilter, c.trilinear) << "filtering " << c.filtering;
+                    EXPECT_EQ(l.BilinearFilter, c.bilinear) << "filtering " << c.filtering;
+                }
+        }
+    }
 }
 
 // A triangle as it is drawn: its corners' positions and texture coordinates.

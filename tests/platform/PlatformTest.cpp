@@ -18,6 +18,7 @@
 #include "platform/FolderLock.h"
 #include "platform/RegularFile.h"
 #include "platform/GLCapabilities.h"
+#include "core/CGameEngine.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -223,6 +224,21 @@ TEST(GLCapabilities, AnExtensionCountsOnlyByItsWholeName)
     };
     for (const auto& c : cases)
         EXPECT_EQ(hasGLExtension(c.list, s3tc), c.found) << '"' << c.list << '"';
+}
+
+// Mesa's software renderers by the names they give; a card's renderer is none of them.
+TEST(GLCapabilities, SoftwareRenderersAreKnownByName)
+{
+    struct Case { const char* renderer; bool software; };
+    const Case cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, {"softpipe", true},
+                          {"Mesa DRI swrast", true}, {"Software Rasterizer", true},
+                          {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+                          {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, {"", false}, {nullptr, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isSoftwareRendererName(c.renderer), c.software) << (c.renderer ? c.renderer : "(none)");
+    testsupport::CNullEngine null;
+    EXPECT_FALSE(isSoftwareRenderer(null->getVideoDriver()));
+    EXPECT_FALSE(isSoftwareRenderer(nullptr));
 }
 
 } // namespace

@@ -166,3 +166,41 @@ TEST_F(RaceDisplayOnScreen, TextsAndLabelsLandInTheirBoxes)
     EXPECT_EQ(litIn(core::recti(0, 0, 1024, 768), 0), litIn(textBox, 0) + litIn(labelBox, 0))
         << "nothing outside the two boxes";
 }
+
+// A text on ground as bright as itself still reads: white on white shows its glyphs by a thin
+// dark edge round them, within a few pixels of the text's own box, and the glyphs themselves
+// keep their colour (on black, the text's white is there).
+TEST_F(RaceDisplayOnScreen, TextsReadOnGroundOfTheirOwnBrightness)
+{
+    CRaceCanvas canvas(engine);
+    for (u32 size : {27u, 49u}) {
+        gui::CGUITTFont* font = engine->getFont(kFont, size);
+        ASSERT_NE(font, nullptr);
+        const core::recti textBox(200, 300, 600, 360);
+        drawFrame(video::SColor(0xFFFFFFFF), [&] {
+            canvas.drawText(font, L"Yeti 0:12:34", textBox, video::SColor(0xFFFFFFFF), false, true);
+        });
+        int dark = 0;
+        for (s32 y = 0; y < 768; ++y) {
+            for (s32 x = 0; x < 1024; ++x) {
+                const u32 c = at(x, y);
+                const bool isDark = ((c >> 16) & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && (c & 0xFF) < 128;
+                dark += isDark;
+                if (isDark) {
+                    EXPECT_TRUE(x >= 196 && x < 604 && y >= 296 && y < 364)
+                        << "an edge pixel far from the text at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(dark, 150) << "size " << size;
+
+        drawFrame(video::SColor(0xFF000000), [&] {
+            canvas.drawText(font, L"Yeti 0:12:34", textBox, video::SColor(0xFFFFFFFF), false, true);
+        });
+        int white = 0;
+        for (s32 y = textBox.UpperLeftCorner.Y; y < textBox.LowerRightCorner.Y; ++y)
+            for (s32 x = textBox.UpperLeftCorner.X; x < textBox.LowerRightCorner.X; ++x)
+                white += at(x, y) == 0xFFFFFFu;
+        EXPECT_GT(white, 100) << "size " << size << ": the glyphs keep their own colour";
+    }
+}
