@@ -149,8 +149,8 @@ const SHeldCase kHeld[] = {
     {"computer car beached on the fence", 1, EPlace::Fence, true, false},
     {"player on the start gate, driving", 5, EPlace::StartGate, false, true},
     {"computer car on the start gate", 5, EPlace::StartGate, true, false},
-    {"player beached on a barrier, driving", 5, EPlace::Barrier, false, true},
-    {"computer car beached on a barrier", 5, EPlace::Barrier, true, false},
+    {"player beached on a flag post, driving", 5, EPlace::Barrier, false, true},
+    {"computer car beached on a flag post", 5, EPlace::Barrier, true, false},
     {"player nose-down in the bank, driving", 4, EPlace::NoseDown, false, true},
     {"computer car nose-down in the bank", 1, EPlace::NoseDown, true, false},
     {"player on its side, waiting", 1, EPlace::Side, false, false},
@@ -183,7 +183,7 @@ bool parkFor(CRaceWorld& world, const SHeldCase& c, CVehicleEntity* car)
     }
     case EPlace::StartGate:
     case EPlace::Barrier: {
-        const btRigidBody* object = staticBody(world, c.place == EPlace::StartGate ? "StartGate" : "Barrier001");
+        const btRigidBody* object = staticBody(world, c.place == EPlace::StartGate ? "StartGate" : "Flag001");
         if (!object)
             return false;
         btVector3 low, high;

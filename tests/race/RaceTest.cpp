@@ -34,6 +34,18 @@ btVector3 originOf(CRaceWorld& world, CVehicleEntity* car)
     return world.bodyOf(car)->getWorldTransform().getOrigin();
 }
 
+// The level the race left, and the settings file written with it only after a win.
+void expectProgress(CRaceWorld& world, bool won, s32 level, const char* what)
+{
+    EXPECT_EQ(world.engine.settings.progressLevel, level) << what;
+    ASSERT_EQ(std::filesystem::exists(world.dir.file("settings.xml")), won) << what;
+    if (won) {
+        SGameSettings saved;
+        testsupport::captureStdout([&] { world.gameData.loadSettings("settings.xml", &saved); });
+        EXPECT_EQ(saved.progressLevel, level) << what;
+    }
+}
+
 // After each frame of the countdown's end: held up to the start, running from the frame after.
 void expectPhaseFollowsTheClock(CRaceWorld& world, int frame)
 {
@@ -428,13 +440,7 @@ TEST(Race, EndOfRaceRaisesTheProgressLevelOnlyForAWin)
 
         EXPECT_EQ(world.engine->getGameState(), EGS_MENU) << c.what;
         EXPECT_EQ(world.menu->getMenuName(), "BreakAndNew") << c.what;
-        EXPECT_EQ(world.engine.settings.progressLevel, c.levelAfter) << c.what;
-        ASSERT_EQ(std::filesystem::exists(world.dir.file("settings.xml")), c.won) << c.what;
-        if (c.won) {
-            SGameSettings saved;
-            testsupport::captureStdout([&] { world.gameData.loadSettings("settings.xml", &saved); });
-            EXPECT_EQ(saved.progressLevel, c.levelAfter) << c.what;
-        }
+        expectProgress(world, c.won, c.levelAfter, c.what);
     }
 }
 
@@ -480,13 +486,7 @@ TEST(Race, AWindowClosedInTheClosingWaitKeepsTheResultTheWaitsEndWouldGive)
         world.engine->getDevice()->closeDevice();
         testsupport::captureStdout([&] { world.race->run(); });
         EXPECT_EQ(world.engine->getGameState(), EGS_QUIT) << c.what;
-        EXPECT_EQ(world.engine.settings.progressLevel, c.levelAfter) << c.what;
-        ASSERT_EQ(std::filesystem::exists(world.dir.file("settings.xml")), c.won) << c.what;
-        if (c.won) {
-            SGameSettings saved;
-            testsupport::captureStdout([&] { world.gameData.loadSettings("settings.xml", &saved); });
-            EXPECT_EQ(saved.progressLevel, c.levelAfter) << c.what;
-        }
+        expectProgress(world, c.won, c.levelAfter, c.what);
     }
 }
 

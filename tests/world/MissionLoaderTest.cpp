@@ -30,6 +30,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The body's axes are the ones the scene node shows for these rotation degrees.
+void expectTurnedAs(const btRigidBody* body, const core::vector3df& degrees)
+{
+    core::matrix4 shown;
+    shown.setRotationDegrees(degrees);
+    for (const core::vector3df& axis : {core::vector3df(1, 0, 0), core::vector3df(0, 1, 0), core::vector3df(0, 0, 1)}) {
+        core::vector3df expected = axis;
+        shown.rotateVect(expected);
+        const btVector3 got = body->getWorldTransform().getBasis() * btVector3(axis.X, axis.Y, axis.Z);
+        EXPECT_NEAR(got.x(), expected.X, 1e-5f) << axis.X << axis.Y << axis.Z;
+        EXPECT_NEAR(got.y(), expected.Y, 1e-5f) << axis.X << axis.Y << axis.Z;
+        EXPECT_NEAR(got.z(), expected.Z, 1e-5f) << axis.X << axis.Y << axis.Z;
+    }
+}
+
 // A car of the fixture art; `fields` go inside the element after the common ones.
 std::string car(const std::string& name, const std::string& controller, float x,
                 const std::string& fields = "", const std::string& parent = "NULL")
@@ -415,20 +430,10 @@ TEST_F(MissionLoaderTest, BodiesTurnInTheOrderTheNodesDo)
     rock.insert(rock.find("<Texture"), rotation);
     const std::string mission = std::string(kGround) + rock + car("Player", "Manual", 0, rotation);
     ASSERT_TRUE(load(write("turned", mission))) << out;
-    core::matrix4 shown;
-    shown.setRotationDegrees(turn);
     const btRigidBody* bodies[] = {entities.findStaticObject("Rock")->getPhysicsBody()->getRigidBody(),
                                    entities.findVehicle("Player")->getPhysicsBody()->getRigidBody()};
-    for (const btRigidBody* body : bodies) {
-        for (const core::vector3df& axis : {core::vector3df(1, 0, 0), core::vector3df(0, 1, 0), core::vector3df(0, 0, 1)}) {
-            core::vector3df expected = axis;
-            shown.rotateVect(expected);
-            const btVector3 got = body->getWorldTransform().getBasis() * btVector3(axis.X, axis.Y, axis.Z);
-            EXPECT_NEAR(got.x(), expected.X, 1e-5f) << axis.X << axis.Y << axis.Z;
-            EXPECT_NEAR(got.y(), expected.Y, 1e-5f) << axis.X << axis.Y << axis.Z;
-            EXPECT_NEAR(got.z(), expected.Z, 1e-5f) << axis.X << axis.Y << axis.Z;
-        }
-    }
+    for (const btRigidBody* body : bodies)
+        expectTurnedAs(body, turn);
 }
 
 // Only an object's own end tag builds it; end tags of another kind, or with no object open, build
@@ -712,17 +717,7 @@ TEST_F(MissionLoaderTest, RotationsOfMoreThanTenTurnsKeepTheirRemainder)
     ASSERT_NE(stone, nullptr);
     ASSERT_NE(stone->getNode(), nullptr);
     EXPECT_EQ(stone->getNode()->getRotation(), kept);
-    core::matrix4 shown;
-    shown.setRotationDegrees(kept);
-    const btRigidBody* body = stone->getPhysicsBody()->getRigidBody();
-    for (const core::vector3df& axis : {core::vector3df(1, 0, 0), core::vector3df(0, 1, 0), core::vector3df(0, 0, 1)}) {
-        core::vector3df expected = axis;
-        shown.rotateVect(expected);
-        const btVector3 got = body->getWorldTransform().getBasis() * btVector3(axis.X, axis.Y, axis.Z);
-        EXPECT_NEAR(got.x(), expected.X, 1e-5f) << axis.X << axis.Y << axis.Z;
-        EXPECT_NEAR(got.y(), expected.Y, 1e-5f) << axis.X << axis.Y << axis.Z;
-        EXPECT_NEAR(got.z(), expected.Z, 1e-5f) << axis.X << axis.Y << axis.Z;
-    }
+    expectTurnedAs(stone->getPhysicsBody()->getRigidBody(), kept);
 }
 
 // A named pipe in the place of any file a mission names (the mission, its paths and navigation,
