@@ -385,31 +385,30 @@ TEST_F(PaintedScene, AMaterialThatDidNotBuildLeavesOnlyItsEffectOut)
             rock = entities.getStaticObject(i)->getNode();
     ASSERT_NE(rock, nullptr);
 
-    // The car's own pixels: in its rectangle, neither a stripe of the ground (nor its shadow on one).
-    auto carPixels = [&](const SPicture& p) {
-        const core::recti box = screenBox(engine.get(), car, p);
+    // How many pixels in the node's rectangle on the screen are of the kind asked for.
+    auto countIn = [&](scene::ISceneNode* node, const SPicture& p, auto isOfKind) {
+        const core::recti box = screenBox(engine.get(), node, p);
         int n = 0;
         for (s32 y = box.UpperLeftCorner.Y; y < box.LowerRightCorner.Y; ++y)
-            for (s32 x = box.UpperLeftCorner.X; x < box.LowerRightCorner.X; ++x) {
-                const video::SColor& c = p.pixels[y * p.width + x];
-                const int rgb[3] = {static_cast<int>(c.getRed()), static_cast<int>(c.getGreen()),
-                                    static_cast<int>(c.getBlue())};
-                bool stripe = false;
-                for (int k = 0; k < 3; ++k)
-                    stripe = stripe || (rgb[k] > 2 * rgb[(k + 1) % 3] + 20 && rgb[k] > 2 * rgb[(k + 2) % 3] + 20);
-                n += !stripe;
-            }
+            for (s32 x = box.UpperLeftCorner.X; x < box.LowerRightCorner.X; ++x)
+                n += isOfKind(p.pixels[y * p.width + x]);
         return n;
     };
+    // The car's own pixels: in its rectangle, neither a stripe of the ground (nor its shadow on one).
+    auto carPixels = [&](const SPicture& p) {
+        return countIn(car, p, [](const video::SColor& c) {
+            const int rgb[3] = {static_cast<int>(c.getRed()), static_cast<int>(c.getGreen()),
+                                static_cast<int>(c.getBlue())};
+            bool stripe = false;
+            for (int k = 0; k < 3; ++k)
+                stripe = stripe || (rgb[k] > 2 * rgb[(k + 1) % 3] + 20 && rgb[k] > 2 * rgb[(k + 2) % 3] + 20);
+            return !stripe;
+        });
+    };
     auto rockMagenta = [&](const SPicture& p) {
-        const core::recti box = screenBox(engine.get(), rock, p);
-        int n = 0;
-        for (s32 y = box.UpperLeftCorner.Y; y < box.LowerRightCorner.Y; ++y)
-            for (s32 x = box.UpperLeftCorner.X; x < box.LowerRightCorner.X; ++x) {
-                const video::SColor& c = p.pixels[y * p.width + x];
-                n += c.getRed() > 2 * c.getGreen() + 40 && c.getBlue() > 2 * c.getGreen() + 40;
-            }
-        return n;
+        return countIn(rock, p, [](const video::SColor& c) {
+            return c.getRed() > 2 * c.getGreen() + 40 && c.getBlue() > 2 * c.getGreen() + 40;
+        });
     };
 
     SPicture scene, whole, unshadowed;
