@@ -1,6 +1,7 @@
 #include "race/CRace.h"
 
 #include <algorithm>
+#include <array>
 #include <btBulletDynamicsCommon.h>
 #include <cstdio>
 #include <vector>
@@ -95,6 +96,16 @@ const std::vector<video::E_MATERIAL_TYPE>* ownLooks(const std::vector<std::vecto
     return i < looks.size() ? &looks[i] : nullptr;
 }
 
+// A car's scene nodes: its body, then its four wheels.
+const size_t kCarNodes = 5;
+using SCarNodes = std::array<scene::ISceneNode*, kCarNodes>;
+
+SCarNodes carNodes(CVehicleEntity* vehicle)
+{
+    return {vehicle->getBodyNode(), vehicle->getWheelNodeFL(), vehicle->getWheelNodeFR(), vehicle->getWheelNodeBL(),
+            vehicle->getWheelNodeBR()};
+}
+
 // The ground's colour passes multiply onto what is already in the picture.
 const f32 kMultiplyBlend = video::pack_textureBlendFunc(video::EBF_DST_COLOR, video::EBF_ZERO,
                                                         video::EMFN_MODULATE_1X, video::EAS_TEXTURE);
@@ -161,14 +172,13 @@ void CRace::prepareMaterials()
         if (node && shadowMap && isGround(object))
             bindShadowMap(node, shadowMap);
     }
-    vehicleLooks.resize(5 * entities->getVehicleCount());
+    vehicleLooks.resize(kCarNodes * entities->getVehicleCount());
     for (int i = 0; i < entities->getVehicleCount(); ++i) {
         CVehicleEntity* vehicle = entities->getVehicle(i);
-        scene::ISceneNode* nodes[5] = {vehicle->getBodyNode(), vehicle->getWheelNodeFL(), vehicle->getWheelNodeFR(),
-                                       vehicle->getWheelNodeBL(), vehicle->getWheelNodeBR()};
-        for (int n = 0; n < 5; ++n) {
+        const SCarNodes nodes = carNodes(vehicle);
+        for (size_t n = 0; n < kCarNodes; ++n) {
             prepareNode(nodes[n], filtering);
-            takeOwnLook(nodes[n], vehicleLooks[5 * i + n]);
+            takeOwnLook(nodes[n], vehicleLooks[kCarNodes * i + n]);
         }
         if (CSound* engineSound = vehicle->getEngineSound())
             engineSound->setGain(static_cast<f32>(settings->environmentVolume) * 0.002f);
@@ -262,10 +272,9 @@ void CRace::showForPass(const SPassLook& look)
         CVehicleEntity* vehicle = entities->getVehicle(i);
         if (!vehicle)
             continue;
-        scene::ISceneNode* nodes[5] = {vehicle->getBodyNode(), vehicle->getWheelNodeFL(), vehicle->getWheelNodeFR(),
-                                       vehicle->getWheelNodeBL(), vehicle->getWheelNodeBR()};
-        for (int n = 0; n < 5; ++n)
-            showAs(nodes[n], look.vehicles, ownLooks(vehicleLooks, 5 * i + n));
+        const SCarNodes nodes = carNodes(vehicle);
+        for (size_t n = 0; n < kCarNodes; ++n)
+            showAs(nodes[n], look.vehicles, ownLooks(vehicleLooks, kCarNodes * i + n));
     }
 }
 
