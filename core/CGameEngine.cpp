@@ -157,13 +157,9 @@ bool CGameEngine::run()
     // A stop signal ends every frame loop, as a closed window does.
     if (quitSignalled())
         return false;
-    // The device reports no event when the focus goes: a key released in another window would
-    // stay held here (a car would drive on by itself).
-    const bool hadFocus = device->isWindowFocused();
-    const bool running = device->run();
-    if (hadFocus && !device->isWindowFocused())
-        input.releaseAll();
-    return running;
+    // A lost focus reaches the receiver as an event of its own, in order with the keys: a key
+    // released in another window would otherwise stay held here (a car would drive on by itself).
+    return device->run();
 }
 void CGameEngine::setGameState(int state) { gameState = state; }
 int CGameEngine::getGameState() { return gameState; }

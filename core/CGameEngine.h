@@ -49,8 +49,9 @@ public:
     // just opened does not take the second click of a double click.
     void holdClicksAfterLastClick(irr::u32 ms);
     // One frame's turn of the device: forgets the presses the last frame read, then lets the
-    // device deliver the new events; when the window lost the focus meanwhile, every key and
-    // button is let go. False once the window has closed or a stop signal came.
+    // device deliver the new events; where the window lost the focus among them, every key and
+    // button held before is let go (also when the focus came back within the frame). False once
+    // the window has closed or a stop signal came.
     bool run();
     void setGameState(int state);
     int getGameState();

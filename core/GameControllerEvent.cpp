@@ -46,6 +46,12 @@ bool GameControllerEvent::OnEvent(const irr::SEvent& event)
         }
         return true;
     }
+    // Keys and buttons let go from now on go to the other window: none of those held now will
+    // ever be released here.
+    if (event.EventType == irr::EET_FOCUS_LOST_EVENT) {
+        releaseAll();
+        return true;
+    }
     if (event.EventType == irr::EET_MOUSE_INPUT_EVENT) {
         switch (event.MouseInput.Event) {
         case irr::EMIE_LMOUSE_PRESSED_DOWN: leftMousePressed = true; break;

@@ -127,4 +127,29 @@ TEST_F(WindowFocus, KeysAndPressesAreLetGoWhenTheWindowLosesTheFocus)
     EXPECT_TRUE(engine->getInput().keyDown[KEY_KEY_W]);
 }
 
+// At a few frames a second a quick switch to another window and back fits within one frame: the
+// key let go over there stays released here, and a key pressed after the return counts.
+TEST_F(WindowFocus, AFocusLostAndRegainedWithinOneFrameLetsTheKeysGo)
+{
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(gameDisplay, nullptr);
+    ASSERT_TRUE(focus(game));
+    sendKey(display, game, XK_w, true);
+    sendKey(display, game, XK_a, true);
+    oneFrame();
+    ASSERT_TRUE(engine->getInput().keyDown[KEY_KEY_W]);
+
+    XSetInputFocus(display, other, RevertToParent, CurrentTime);
+    XSetInputFocus(display, game, RevertToParent, CurrentTime);
+    sendKey(display, game, XK_d, true);
+    oneFrame();
+    ASSERT_TRUE(engine->getDevice()->isWindowFocused()) << "the focus is back before the frame reads it";
+    const GameControllerEvent input = engine->getInput();
+    EXPECT_FALSE(input.isKeyDown(KEY_KEY_W));
+    EXPECT_FALSE(input.isKeyDown(KEY_KEY_A));
+    EXPECT_TRUE(input.isKeyDown(KEY_KEY_D)) << "pressed after the return";
+    ASSERT_TRUE(engine->run());
+    EXPECT_FALSE(engine->getInput().isKeyDown(KEY_KEY_W));
+}
+
 } // namespace
