@@ -78,7 +78,10 @@ void updateNavigationProgress(CVehicleEntity* car, const core::vector3df& positi
         index = n - 1;
         next = distanceTo(gameData, 0, position);
     }
-    if (index == n - 1 && pending1 && pending2) {
+    // Just over the line (a lap counted, checkpoint 1 still ahead) a car is in the first part of
+    // its lap: one nearest to the far half of the path has gone back over the line the wrong way,
+    // and stands at the line, not at the end of the lap it has only begun.
+    if (pending1 && pending2 && (index == n - 1 || index > n / 2)) {
         index = 0;
         next = n > 1 ? distanceTo(gameData, 1, position) : 0.0f;
     }

@@ -16,7 +16,8 @@ void passCheckpoint(CVehicleEntity* car, int checkpoint);
 
 // Nearest navigation point to `position` and the distance to the point after it. A car nearest
 // to the first point that has not yet crossed the line counts as at the end of its lap, and one
-// just over the line (lap counted, nearest to the last point) as at its start.
+// just over the line (lap counted, checkpoint 1 still ahead), or back over it the wrong way, as at
+// its start.
 void updateNavigationProgress(CVehicleEntity* car, const irr::core::vector3df& position,
                               CGameData* gameData);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/CGameData.h"
+#include "core/RaceOrder.h"
 #include "race/CWaypoint.h"
 #include "race/RaceRules.h"
 #include "world/CVehicleEntity.h"
@@ -97,6 +98,38 @@ TEST(RaceRules, NavigationFindsTheNearestPointAndTheWayToTheNext)
         updateNavigationProgress(&car, c.position, &data);
         EXPECT_EQ(car.getNavigationIndex(), c.index) << c.what;
         EXPECT_FLOAT_EQ(car.getNavigationDistance(), c.distance) << c.what;
+    }
+    data.clearNavigation();
+}
+
+// A ring of 20 points: a car that has just begun a lap and reverses back over the line stands at
+// the line, behind a car driving on just ahead of it, not at the end of the lap.
+TEST(RaceRules, BackOverTheLineTheWrongWayIsNotTheEndOfTheLap)
+{
+    CGameData data(nullptr);
+    const int n = 20;
+    auto ring = [n](float k) {
+        const float a = 2.0f * core::PI * k / float(n);
+        return core::vector3df(50.0f * std::sin(a), 0.0f, 50.0f * std::cos(a));
+    };
+    for (int k = 0; k < n; ++k)
+        data.addNavigationPoint(new CWaypoint(ring(float(k)).X, 0.0f, ring(float(k)).Z));
+    CVehicleEntity reversing(0, "Player"), ahead(1, "Rival");
+    for (CVehicleEntity* car : {&reversing, &ahead}) {
+        car->setLap(1);
+        car->setCheckpoint1Pending(true);
+        car->setCheckpoint2Pending(true);
+    }
+    updateNavigationProgress(&ahead, ring(1.2f), &data);
+    for (float back : {-0.3f, -1.0f, -3.0f, -6.0f}) {
+        updateNavigationProgress(&reversing, ring(back), &data);
+        EXPECT_EQ(reversing.getNavigationIndex(), 0) << back << " points back over the line";
+        EXPECT_FALSE(compareRaceOrder(&reversing, &ahead)) << back << " points back: listed ahead";
+    }
+    // Driving forwards round the first half of the lap is measured as ever.
+    for (int k = 1; k <= n / 2; ++k) {
+        updateNavigationProgress(&reversing, ring(float(k) + 0.1f), &data);
+        EXPECT_EQ(reversing.getNavigationIndex(), k);
     }
     data.clearNavigation();
 }
