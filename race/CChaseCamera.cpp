@@ -1,6 +1,8 @@
 #include "race/CChaseCamera.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/CGameEngine.h"
@@ -17,22 +19,52 @@ namespace {
 const f32 kClearance = 2.0f;
 // Never quite straight over the car: the view would spin with the smallest move.
 const f32 kSteepest = 80.0f;
+// A view lowered to see in under the fence's top still looks down on the car.
+const f32 kFlattest = 5.0f;
 // How fast a turned view comes back towards the leash's own place, degrees a second: gently, so
 // that a car scraping along the fence does not swing the view back and forth.
 const f32 kTurnBack = 60.0f;
 
-// The turns tried when the leash's own place gives no clear view, the least turned first: up over
-// the car, and out to a side (the side of the last turn first), which is the way out from under
-// the fence's top when the car is pressed against it.
+// How far the camera edges, a degree at a time, before it looks further round for a clear view.
+const f32 kNearTurn = 8.0f;
+// How far past its next step back a turned view must be clear before it steps back: a view held
+// off by the fence stays where it is rather than dither against it.
+const f32 kTurnBackMargin = 4.0f;
+
+// The turns tried when the leash's own place gives no clear view: up over the car, down towards
+// the ground, and out to a side, which is the way out from under the fence's top when the car is
+// pressed against it. Fine steps near the leash's place, so that the view gives way to the fence
+// by a little at a time.
 struct STurn {
     f32 raise, swing;
 };
-const STurn kTurns[] = {
-    {15, 0},  {0, 20},  {30, 0},  {15, 20}, {0, 40},  {45, 0},  {30, 20}, {15, 40}, {0, 60},
-    {60, 0},  {45, 20}, {30, 40}, {15, 60}, {0, 90},  {45, 40}, {30, 60}, {15, 90}, {60, 40},
-    {45, 60}, {30, 90}, {0, 135}, {60, 60}, {45, 90}, {30, 135}, {60, 90}, {45, 135}, {0, 180},
-    {30, 180}, {60, 135}, {60, 180},
-};
+const f32 kRaises[] = {0, 5, 10, 15, 20, 25, 30, 40, 50, 60, -5, -10, -15, -20, -30, -45};
+const f32 kSwings[] = {0, 5, 10, 15, 20, 25, 30, 40, 50, 60, 75, 90, 110, 135, 160, 180};
+constexpr size_t kTurnCount = sizeof(kRaises) / sizeof(kRaises[0]) * sizeof(kSwings) / sizeof(kSwings[0]);
+
+// Every turn, to both sides.
+const std::array<STurn, 2 * kTurnCount>& turns()
+{
+    static const std::array<STurn, 2 * kTurnCount> all = [] {
+        std::array<STurn, 2 * kTurnCount> out{};
+        size_t n = 0;
+        for (f32 r : kRaises)
+            for (f32 w : kSwings) {
+                out[n++] = {r, w};
+                out[n++] = {r, -w};
+            }
+        return out;
+    }();
+    return all;
+}
+
+// Nearest the view's last turn first, and of those the least turned: a view the fence shuts off
+// gives way by as little as it can.
+f32 turnCost(const STurn& turn, f32 raise, f32 swing)
+{
+    return std::fabs(turn.raise - raise) + std::fabs(turn.swing - swing) +
+           0.25f * (std::fabs(turn.raise) + std::fabs(turn.swing));
+}
 
 btVector3 toBullet(const core::vector3df& v) { return btVector3(v.X, v.Y, v.Z); }
 
@@ -77,7 +109,7 @@ f32 towards(f32 value, f32 step) { return value > 0.0f ? std::fmax(0.0f, value -
 
 CChaseCamera::CChaseCamera(CGameEngine* engine)
     : leashPoint(30.0f, 30.0f, 30.0f), carPoint(0.0f, 0.0f, 0.0f), bodyMiddle(0.0f, 0.0f, 0.0f),
-      backward(0.0f, 0.0f, -1.0f), bodyLength(0.0f), raise(0.0f), swing(0.0f), distance(13.0f), height(4.5f),
+      backward(0.0f, 0.0f, -1.0f), bodyLength(0.0f), raise(0.0f), distance(13.0f), height(4.5f),
       camera(nullptr), engine(engine)
 {
     if (engine && engine->getSceneManager())
@@ -140,6 +172,8 @@ bool CChaseCamera::eyeAt(f32 raiseBy, f32 swingBy, core::vector3df& eye)
     f32 pitch = std::atan2(away.Y, across) * core::RADTODEG;
     if (raiseBy > 0.0f)
         pitch = std::fmin(pitch + raiseBy, std::fmax(pitch, kSteepest));
+    else if (raiseBy < 0.0f)
+        pitch = std::fmax(pitch + raiseBy, std::fmin(pitch, kFlattest));
     pitch *= core::DEGTORAD;
     // However near the car came to the leash point, the camera stays a car's length away.
     const f32 reach = std::fmax(away.getLength(), bodyLength);
@@ -155,21 +189,45 @@ bool CChaseCamera::eyeAt(f32 raiseBy, f32 swingBy, core::vector3df& eye)
     return clearView(eye);
 }
 
-bool CChaseCamera::findTurn(f32 side, core::vector3df& eye)
+bool CChaseCamera::findTurn(f32& swingBy, core::vector3df& eye)
 {
-    const f32 first = side < 0.0f ? -1.0f : 1.0f;
-    for (const STurn& turn : kTurns) {
-        for (f32 sign : {first, -first}) {
-            if (eyeAt(turn.raise, sign * turn.swing, eye)) {
+    // A degree at a time near the last view first: the camera edges away from what closes in.
+    const f32 lastRaise = raise;
+    for (f32 by = 1.0f; by <= kNearTurn; by += 1.0f) {
+        const STurn near[] = {{lastRaise + by, 0.0f}, {lastRaise - by, 0.0f}, {lastRaise, by}, {lastRaise, -by}};
+        for (const STurn& turn : near) {
+            if (eyeAt(turn.raise, turn.swing, eye)) {
                 raise = turn.raise;
-                swing = sign * turn.swing;
+                swingBy = turn.swing;
                 return true;
             }
-            if (turn.swing == 0.0f || turn.swing == 180.0f)
-                break;
+        }
+    }
+    std::array<STurn, 2 * kTurnCount> order = turns();
+    std::sort(order.begin(), order.end(), [&](const STurn& a, const STurn& b) {
+        return turnCost(a, lastRaise, 0.0f) < turnCost(b, lastRaise, 0.0f);
+    });
+    for (const STurn& turn : order) {
+        if (eyeAt(turn.raise, turn.swing, eye)) {
+            raise = turn.raise;
+            swingBy = turn.swing;
+            return true;
         }
     }
     return false;
+}
+
+// A view swung out to a side takes the leash with it: the leash point stays on the car's side of
+// the fence and is dragged on from there, rather than swing the view back behind the fence.
+void CChaseCamera::swingLeash(f32 swingBy)
+{
+    const core::vector3df away = leashPoint - bodyMiddle;
+    const f32 across = core::vector2df(away.X, away.Z).getLength();
+    if (across < 0.1f)
+        return;
+    const f32 heading = std::atan2(away.X, away.Z) + swingBy * core::DEGTORAD;
+    leashPoint.X = bodyMiddle.X + across * std::sin(heading);
+    leashPoint.Z = bodyMiddle.Z + across * std::cos(heading);
 }
 
 void CChaseCamera::placeNode(const core::vector3df& car)
@@ -178,19 +236,22 @@ void CChaseCamera::placeNode(const core::vector3df& car)
         return;
     const core::vector3df look = car + core::vector3df(0.0f, 0.5f * height, 0.0f);
     core::vector3df eye;
-    if (raise != 0.0f || swing != 0.0f) {
+    f32 swingBy = 0.0f;
+    if (raise != 0.0f) {
+        // Back towards the leash's own height, while that stays clear by a margin.
         const f32 seconds = engine && engine->frameDelta > 0.0f ? std::fmin(engine->frameDelta, 0.1f) : 1.0f / 60.0f;
         const f32 step = kTurnBack * seconds;
-        const f32 nextRaise = towards(raise, step), nextSwing = towards(swing, step);
-        if (eyeAt(nextRaise, nextSwing, eye)) {
-            raise = nextRaise;
-            swing = nextSwing;
-        } else if (!eyeAt(raise, swing, eye) && !findTurn(swing, eye)) {
-            eyeAt(raise, swing, eye);
-        }
-    } else if (!eyeAt(0.0f, 0.0f, eye) && !findTurn(1.0f, eye)) {
+        const f32 next = towards(raise, step);
+        if (eyeAt(towards(raise, step + kTurnBackMargin), 0.0f, eye) && eyeAt(next, 0.0f, eye))
+            raise = next;
+        else if (!eyeAt(raise, 0.0f, eye) && !findTurn(swingBy, eye))
+            eyeAt(raise, 0.0f, eye);
+    } else if (!eyeAt(0.0f, 0.0f, eye) && !findTurn(swingBy, eye)) {
+        // Nowhere clear (the car's middle sunk into something for a moment): the leash's place.
         eyeAt(0.0f, 0.0f, eye);
     }
+    if (swingBy != 0.0f)
+        swingLeash(swingBy);
     camera->setPosition(eye);
     camera->setTarget(look);
 }
@@ -221,7 +282,6 @@ void CChaseCamera::snapBehind(CVehicleEntity* vehicle)
         behind.normalize();
     leashPoint = car + behind * distance;
     raise = 0.0f;
-    swing = 0.0f;
     placeNode(car);
 }
 

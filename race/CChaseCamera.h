@@ -33,17 +33,18 @@ private:
     // clear above the ground under it; true when it is a clear view of the car.
     bool eyeAt(irr::f32 raise, irr::f32 swing, irr::core::vector3df& eye);
     bool clearView(const irr::core::vector3df& eye);
-    // The least turned clear view, to the side of `side` first among turns of the same cost.
-    bool findTurn(irr::f32 side, irr::core::vector3df& eye);
+    // A clear view turned as little as it can be from the last one; `swingBy` is how far it
+    // swung out to a side.
+    bool findTurn(irr::f32& swingBy, irr::core::vector3df& eye);
+    void swingLeash(irr::f32 swingBy);
 
     irr::core::vector3df leashPoint;
     irr::core::vector3df carPoint;
     irr::core::vector3df bodyMiddle;
     irr::core::vector3df backward;
     irr::f32 bodyLength;
-    // How far the view is turned from the leash's own place, in degrees.
+    // How far the view is turned up (or down) from the leash's own place, in degrees.
     irr::f32 raise;
-    irr::f32 swing;
     irr::f32 distance;
     irr::f32 height;
     irr::scene::ICameraSceneNode* camera;
