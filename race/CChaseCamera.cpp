@@ -103,7 +103,10 @@ bool solidNear(btCollisionWorld* world, const core::vector3df& at, f32 radius)
     return solid.hit;
 }
 
-f32 towards(f32 value, f32 step) { return value > 0.0f ? std::fmax(0.0f, value - step) : std::fmin(0.0f, value + step); }
+f32 towards(f32 value, f32 step)
+{
+    return value > 0.0f ? std::fmax(0.0f, value - step) : std::fmin(0.0f, value + step);
+}
 
 } // namespace
 
@@ -194,7 +197,8 @@ bool CChaseCamera::findTurn(f32& swingBy, core::vector3df& eye)
     // A degree at a time near the last view first: the camera edges away from what closes in.
     const f32 lastRaise = raise;
     for (f32 by = 1.0f; by <= kNearTurn; by += 1.0f) {
-        const STurn near[] = {{lastRaise + by, 0.0f}, {lastRaise - by, 0.0f}, {lastRaise, by}, {lastRaise, -by}};
+        const STurn near[] = {{lastRaise + by, 0.0f}, {lastRaise - by, 0.0f}, {lastRaise, by},
+                              {lastRaise, -by}};
         for (const STurn& turn : near) {
             if (eyeAt(turn.raise, turn.swing, eye)) {
                 raise = turn.raise;
@@ -239,7 +243,8 @@ void CChaseCamera::placeNode(const core::vector3df& car)
     f32 swingBy = 0.0f;
     if (raise != 0.0f) {
         // Back towards the leash's own height, while that stays clear by a margin.
-        const f32 seconds = engine && engine->frameDelta > 0.0f ? std::fmin(engine->frameDelta, 0.1f) : 1.0f / 60.0f;
+        const f32 seconds =
+            engine && engine->frameDelta > 0.0f ? std::fmin(engine->frameDelta, 0.1f) : 1.0f / 60.0f;
         const f32 step = kTurnBack * seconds;
         const f32 next = towards(raise, step);
         if (eyeAt(towards(raise, step + kTurnBackMargin), 0.0f, eye) && eyeAt(next, 0.0f, eye))

@@ -8,8 +8,9 @@ class CVehicleEntity;
 // pulled along at the leash length when the car moves away, always `height` above the leash point
 // and looking at a point half that height above the car. It never stands in the car, in the
 // ground, the fence or the scenery, nor behind them from the car: where the leash's own place is
-// shut off, it turns up over the car or out to one side, never closer than the car's length, and
-// turns back as the way clears.
+// shut off (the fence's top leaning over a car pressed against it), it edges up over the car,
+// down under the top or out to the track's side, taking the leash along, never closer than the
+// car's length, and comes back to the leash's height as the way clears.
 class CChaseCamera {
 public:
     // Makes its own camera the scene's active one.
