@@ -1,11 +1,13 @@
 // The chase camera in the game's races, on the game's missions: the forward key held from the grid
 // with no steering runs the player's car wide into the first bend and along the outside fence, and
-// on every frame the player sees the car from outside it, with nothing solid in between, and the
-// camera's near plane clear of the ground, the fence and the scenery.
+// a car put beside the outside fence of the sharpest bends is driven in under the fence's top. On
+// every frame the player sees the car from outside it, with nothing solid in between, the camera's
+// near plane clear of the ground, the fence and the scenery, and no jumping back and forth.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -179,8 +181,14 @@ bool hitsBody(btDiscreteDynamicsWorld* physics, const btCollisionObject* only, c
               const btVector3& to, btVector3& at)
 {
     struct SOnly : btCollisionWorld::ClosestRayResultCallback {
-        SOnly(const btVector3& a, const btVector3& b, const btCollisionObject* o) : ClosestRayResultCallback(a, b), object(o) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_clientObject == object; }
+        SOnly(const btVector3& a, const btVector3& b, const btCollisionObject* o) :
+            ClosestRayResultCallback(a, b), object(o)
+        {
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            return proxy->m_clientObject == object;
+        }
         const btCollisionObject* object;
     } ray(from, to, only);
     physics->rayTest(from, to, ray);
@@ -216,7 +224,7 @@ std::vector<SBend> sharpestBends(CRaceWorld& world, size_t count)
     std::vector<std::pair<float, SBend>> bends;
     for (s32 k = 0; k < n; ++k) {
         const core::vector2df in = flat(at(k) - at(k - 2)), out = flat(at(k + 2) - at(k));
-        const float turn = in.X * out.Y - in.Y * out.X; // > 0: turning towards +x of -z...
+        const float turn = in.X * out.Y - in.Y * out.X; // the sine of the angle it turns through
         const core::vector2df heading = flat(at(k + 1) - at(k - 1));
         // The side the path turns away from.
         core::vector2df left(-heading.Y, heading.X);
@@ -252,7 +260,7 @@ const SFenceRun kFenceRuns[] = {
 
 class ChaseCameraAtTheFence : public ::testing::TestWithParam<int> {};
 
-// The car put against the outside fence of the sharpest bends, its nose along or into the fence,
+// The car put beside the outside fence of the sharpest bends, its nose along or into the fence,
 // and driven on with the forward key: the fence's top leans over it, and the camera must see it
 // from the track's side of the fence.
 TEST_P(ChaseCameraAtTheFence, CarPressedAgainstTheFenceInABendStaysInViewFromOutside)
