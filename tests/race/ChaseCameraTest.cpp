@@ -1,5 +1,6 @@
-// The chase camera: snapping behind the car, the leash that only pulls, a car not in the scene, and
-// a car that crashed against a dune, which stays in view from above the ground.
+// The chase camera: snapping behind the car, the leash that only pulls, a car backed up under it, a
+// car not in the scene, and a car that crashed against a dune, which stays in view from above the
+// ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +77,22 @@ TEST_F(ChaseCameraTest, LeashPullsOnlyWhenTheCarIsFurtherThanItsLength)
     place(core::vector3df(0, 1, 3), 90.0f);
     EXPECT_TRUE(camera.update(car));
     expectNear(position(), core::vector3df(0, 5.5f, -6), "turning on the spot");
+}
+
+// A car that backs up under its camera does not drive into it: the camera keeps a car's length
+// from the middle of the car's body, still over it.
+TEST_F(ChaseCameraTest, CarBackedUnderTheCameraKeepsItACarsLengthAway)
+{
+    place(core::vector3df(0, 1, 0), 0.0f);
+    camera.snapBehind(car); // leash point (0, 1, -9)
+    const core::aabbox3df box = car->getBodyNode()->getBoundingBox();
+    for (float z : {-6.0f, -9.0f}) {
+        place(core::vector3df(0, 1, z), 0.0f);
+        EXPECT_TRUE(camera.update(car));
+        const core::vector3df middle = core::vector3df(0, 1, z) + box.getCenter();
+        EXPECT_GE(position().getDistanceFrom(middle), box.getExtent().Z - 1e-3f) << "car at z " << z;
+        EXPECT_GT(position().Y, middle.Y + box.getExtent().Y) << "car at z " << z;
+    }
 }
 
 TEST_F(ChaseCameraTest, CarOutsideTheSceneLeavesTheCameraAlone)
