@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -393,10 +394,10 @@ TEST(PutBack, ACarBeyondTheFenceWhereTheGroundRisesOverItGainsNothing)
     const int reachedOutside = car->getPointReached();
     world.press(KEY_KEY_W, true);
     int frames = 0;
-    while (frames < 10 * 60 && !wasPutBack(world, car)) {
+    do {
         world.frame();
         ++frames;
-    }
+    } while (frames < 10 * 60 && !wasPutBack(world, car));
     world.press(KEY_KEY_W, false);
     ASSERT_LT(frames, 10 * 60) << "not put back";
     const core::vector3df back = carAt(world, car);
@@ -549,6 +550,107 @@ TEST(PutBack, AMissionWithFarApartNavigationPointsIsRacedAsOneWithNearOnes)
         EXPECT_GE(gains[c], static_cast<int>(kept.size())) << computerCar(world, static_cast<int>(c))->getName();
     physics->addRigidBody(mine->getRigidBody());
     physics->addVehicle(mine->getVehicle());
+}
+
+} // namespace
+
+// A car grinding along the fence, held and driven, and the watch over long frames.
+namespace {
+
+class HeldCarAlongTheFence : public ::testing::TestWithParam<int> {};
+
+TEST_P(HeldCarAlongTheFence, PlayerGrindingWithTheForwardKeyIsBackAndRacingWithinSevenSeconds)
+{
+    const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
+    CRaceWorld world(SANDVOLT_RUN_DIR);
+    ASSERT_TRUE(world.load(folder)) << world.out;
+    world.frames(6 * 60 + 30);
+    // Against the fence, its wheels on that side up on it, along it: no drive while a wheel
+    // stands on it, a lurch when none does.
+    CVehicleEntity* car = world.player();
+    core::vector3df foot;
+    ASSERT_TRUE(fenceBeside(world, kPoint, foot));
+    core::vector3df at = foot + (pointAt(world, kPoint) - foot).normalize() * 1.0f;
+    at.Y = foot.Y + 1.7f;
+    park(world, car, at, headingAt(world, kPoint), -35.0f);
+    car->setPointReached(kPoint);
+    const core::vector3df parked = carAt(world, car);
+    world.press(KEY_KEY_W, true);
+    int frames = 0;
+    do {
+        world.frame();
+        ++frames;
+    } while (frames < 12 * 60 && !wasPutBack(world, car));
+    const core::vector3df back = carAt(world, car);
+    std::printf("[ held ] %s: grinding along the fence from (%.1f, %.1f), put back after %.2f s of the forward key, "
+                "%.1f m from there\n", folder.c_str(), parked.X, parked.Z, frames / 60.0f, back.getDistanceFrom(parked));
+    ASSERT_LT(frames, 12 * 60) << "still grinding after 12 s";
+    EXPECT_GE(frames, 6 * 60) << "put back before 6 s";
+    EXPECT_LE(frames, 7 * 60) << "held for more than 7 s";
+    EXPECT_LE(aheadOf(world, kPoint, back), 1.0f) << "put back ahead of where it was";
+    EXPECT_TRUE(upright(world, car) && onTrack(world, back));
+    // Racing again: 50 m on round the lap.
+    const int reached = car->getPointReached();
+    int f = 0;
+    while (f < 20 * 60 && pathBetween(world, reached, car->getPointReached()) < 50.0f) {
+        world.frame();
+        ++f;
+    }
+    world.press(KEY_KEY_W, false);
+    EXPECT_LT(f, 20 * 60) << "it did not race on from point " << reached;
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, HeldCarAlongTheFence, ::testing::Values(1, 2));
+
+// A frame of a second or more runs 30 steps of the world, half a second: the watch counts those.
+TEST(HeldCarSlowFrames, TheWatchCountsTheWorldsTimeNotTheClock)
+{
+    CRaceWorld world(SANDVOLT_RUN_DIR);
+    world.framesPerSecond = 1;
+    ASSERT_TRUE(world.load("missions/m01/")) << world.out;
+    world.frames(7);
+    CVehicleEntity* car = computerCar(world, 0);
+    ASSERT_TRUE(car);
+    core::vector3df ridge;
+    ASSERT_TRUE(fenceBeside(world, kPoint, ridge));
+    park(world, car, ridge + core::vector3df(0, 2.3f, 0), headingAt(world, kPoint));
+    car->setPointReached(kPoint);
+    int frames = 0;
+    do {
+        world.frame();
+        ++frames;
+    } while (frames < 30 && !wasPutBack(world, car));
+    // Its watch ran from the start of the race: it may have had a little under 6 s to go.
+    const f32 worldSeconds = 0.5f * static_cast<f32>(frames);
+    EXPECT_GE(worldSeconds, 5.0f) << "put back after " << frames << " frames of a second";
+    EXPECT_LE(worldSeconds, 7.0f) << "put back after " << frames << " frames of a second";
+}
+
+// At 3 frames a second a computer car nose-in at the fence backs out after 2.5 s of its world.
+TEST(HeldCarSlowFrames, AComputerCarBacksOutAfterTwoAndAHalfSecondsOfItsWorld)
+{
+    for (int fps : {3, 1}) {
+        CRaceWorld world(SANDVOLT_RUN_DIR);
+        world.framesPerSecond = fps;
+        ASSERT_TRUE(world.load("missions/m01/")) << world.out;
+        world.frames(7 * fps);
+        CVehicleEntity* car = computerCar(world, 0);
+        ASSERT_TRUE(car);
+        core::vector3df foot;
+        ASSERT_TRUE(fenceBeside(world, kPoint, foot));
+        const core::vector3df at = foot.getInterpolated(pointAt(world, kPoint), 0.8f);
+        park(world, car, at + core::vector3df(0, 0.8f, 0), headingAt(world, kPoint) - 90.0f);
+        auto* ai = static_cast<CAIControllerPack*>(car->getControllerPack());
+        ai->restartWhereItStands();
+        int frames = 0;
+        while (frames < 10 * fps && ai->getEngineForce() >= 0.0f) {
+            world.frame();
+            ++frames;
+        }
+        const f32 worldSeconds = static_cast<f32>(frames) * std::min(1.0f / static_cast<f32>(fps), 0.5f);
+        EXPECT_GE(worldSeconds, 2.5f) << fps << " fps: backed out after " << frames << " frames";
+        EXPECT_LE(worldSeconds, 3.5f) << fps << " fps: backed out after " << frames << " frames";
+    }
 }
 
 } // namespace
