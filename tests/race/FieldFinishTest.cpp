@@ -133,6 +133,9 @@ TEST_P(FieldFinish, EveryComputerCarCompletesEveryLap)
         }
     std::printf("[ field ] %s: %d computer cars put back over the 12 races, %d of them again soon near the same place\n",
                 folder.c_str(), putBacks, repeated);
+    // A computer car put back races on from there: never straight back into the same trouble.
+    EXPECT_EQ(repeated, 0) << folder;
+    EXPECT_LE(putBacks, 12) << folder << ": more put-backs than races";
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, FieldFinish, ::testing::Range(1, 9));
