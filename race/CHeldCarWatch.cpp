@@ -24,8 +24,11 @@ void CHeldCarWatch::restart(int car)
 
 bool CHeldCarWatch::cannotGoOn(int car, f32 trying, f32 progress, f32 lapLength)
 {
-    if (car < 0 || car >= static_cast<int>(windows.size()))
+    if (car < 0)
         return false;
+    // A car the race did not count at its start gets its window at its first look.
+    if (car >= static_cast<int>(windows.size()))
+        windows.resize(static_cast<size_t>(car) + 1);
     SWindow& w = windows[size_t(car)];
     if (w.count == 0) {
         // The first look: the window opens where the car stands.

@@ -23,7 +23,6 @@
 #include "world/CPhysicsBody.h"
 #include "world/CStaticObjectEntity.h"
 #include "world/CVehicleEntity.h"
-#include "world/SEntityDesc.h"
 
 using namespace irr;
 
@@ -485,7 +484,8 @@ void CRace::updateNavigation()
             continue;
         const core::vector3df at = body->getPosition();
         updateNavigationProgress(vehicle, at, gameData);
-        updatePointReached(vehicle, at, gameData, &putBacks.corridor());
+        const CTrackCorridor& corridor = putBacks.corridor();
+        updatePointReached(vehicle, at, gameData, corridor.isMeasured() ? &corridor : nullptr);
     }
 }
 

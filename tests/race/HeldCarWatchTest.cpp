@@ -65,8 +65,10 @@ TEST(HeldCarWatch, WaitingIsNeverJudgedAndARestartOpensAFreshWindow)
     watch.restart(0);
     for (int f = 0; f < 5 * 60; ++f)
         ASSERT_FALSE(watch.cannotGoOn(0, 1.0f / 60.0f, 0.0f, 0.0f)) << f;
-    // A car the race does not know is never judged.
-    EXPECT_FALSE(watch.cannotGoOn(3, 10.0f, 0.0f, 0.0f));
+    // A car the race did not count at its start is watched from its first look on.
+    EXPECT_FALSE(watch.cannotGoOn(3, 0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(watch.cannotGoOn(3, 5.5f, 0.0f, 0.0f));
+    EXPECT_TRUE(watch.cannotGoOn(3, 0.5f, 0.0f, 0.0f));
 }
 
 } // namespace
