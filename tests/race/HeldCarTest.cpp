@@ -602,6 +602,46 @@ TEST_P(HeldCarAlongTheFence, PlayerGrindingWithTheForwardKeyIsBackAndRacingWithi
 
 INSTANTIATE_TEST_SUITE_P(Missions, HeldCarAlongTheFence, ::testing::Values(1, 2));
 
+// The player's car dragged along beside the fence at a crawl, the forward key held, passing a
+// navigation point every 4 s: a crawl is no progress, however many points it passes.
+TEST(HeldCarAlongTheFence, ACrawlPastAPointNowAndThenIsPutBackWithinSevenSeconds)
+{
+    CRaceWorld world(SANDVOLT_RUN_DIR);
+    ASSERT_TRUE(world.load("missions/m02/")) << world.out;
+    world.frames(6 * 60 + 30);
+    CVehicleEntity* car = world.player();
+    const int n = world.gameData.getNavigationPointCount();
+    car->setPointReached(kPoint);
+    world.press(KEY_KEY_W, true);
+    int frames = 0;
+    bool putBack = false;
+    f32 crawled = 0.0f, spacing = 0.0f;
+    for (int k = kPoint; k < n - 1 && !putBack; ++k) {
+        core::vector3df footA, footB;
+        ASSERT_TRUE(fenceBeside(world, k, footA) && fenceBeside(world, k + 1, footB));
+        // Halfway to the fence, well inside it.
+        const core::vector3df a = pointAt(world, k).getInterpolated(footA, 0.5f);
+        const core::vector3df b = pointAt(world, k + 1).getInterpolated(footB, 0.5f);
+        spacing = std::max(spacing, a.getDistanceFrom(b));
+        for (int f = 0; f < 4 * 60 && !putBack; ++f) {
+            core::vector3df at = a.getInterpolated(b, 1.0f - f / 240.0f);
+            at.Y = groundUnder(world, at.X, at.Z) + 0.8f;
+            park(world, car, at, headingAt(world, k));
+            world.frame();
+            ++frames;
+            crawled += a.getDistanceFrom(b) / 240.0f;
+            putBack = carAt(world, car).getDistanceFrom(at) > 2.0f;
+        }
+    }
+    world.press(KEY_KEY_W, false);
+    ASSERT_LT(spacing * 1.5f, 20.0f) << "the points lie too far apart for a crawl to pass one every 4 s";
+    std::printf("[ held ] m02: crawling at %.1f m/s past a point every 4 s, put back after %.2f s (%d points passed)\n",
+                crawled / (frames / 60.0f), frames / 60.0f, car->getPointReached() - kPoint);
+    ASSERT_TRUE(putBack) << "never put back while crawling " << crawled << " m in " << frames / 60.0f << " s";
+    EXPECT_GE(frames, 6 * 60);
+    EXPECT_LE(frames, 7 * 60);
+}
+
 // A frame of a second or more runs 30 steps of the world, half a second: the watch counts those.
 TEST(HeldCarSlowFrames, TheWatchCountsTheWorldsTimeNotTheClock)
 {
