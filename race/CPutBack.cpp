@@ -118,61 +118,65 @@ bool CPutBack::isFree(CVehicleEntity* vehicle, const core::vector3df& ground) co
     return true;
 }
 
-// The last point reached, or its grid place before the first; beside it within the track when
+// Where a put-back may go `back` points behind the last point reached: that point, or the grid
+// place before the first, with the room beside it. False when there is nothing that far back.
+bool CPutBack::baseAt(CVehicleEntity* vehicle, s32 back, SBase& base) const
+{
+    const s32 n = gameData->getNavigationPointCount();
+    const bool loop = gameData->getLaps() > 0;
+    const s32 reached = vehicle->getPointReached();
+    s32 index = reached - back;
+    if (reached >= 0 && index < 0 && loop && n > 0)
+        index = (index % n + n) % n;
+    if (reached >= 0 && index >= 0 && trackPlaceAt(index, gameData, base.at, base.heading)) {
+        base.left = trackCorridor.leftOf(index);
+        base.roomLeft = trackCorridor.room(index, true);
+        base.roomRight = trackCorridor.room(index, false);
+        // A leg has nothing behind its first point.
+        base.last = index == 0 && !loop;
+        return true;
+    }
+    // Before the first point, or without a path, only its grid place.
+    const SEntityDesc* desc = vehicle->getDesc();
+    if (back > 0 || !desc)
+        return false;
+    base.at = desc->getPosition();
+    base.heading = desc->getRotation().Y;
+    const f32 h = base.heading * core::DEGTORAD;
+    base.left = core::vector2df(-std::cos(h), std::sin(h));
+    base.roomLeft = base.roomRight = kCarSpacing + kHalfCarWidth;
+    base.last = true;
+    return true;
+}
+
+// The last point reached (its grid place before the first); beside it within the track when
 // another car stands there, then the points behind it in turn. Where every place is taken it
 // goes to the last point reached all the same.
 bool CPutBack::placeFor(CVehicleEntity* vehicle, core::vector3df& place, f32& heading) const
 {
-    const s32 n = gameData->getNavigationPointCount();
-    const bool loop = gameData->getLaps() > 0;
-    bool seenBase = false;
-    core::vector3df first;
-    f32 firstHeading = 0.0f;
+    SBase first;
+    if (!baseAt(vehicle, 0, first))
+        return false;
+    SBase base = first;
     for (s32 back = 0; back <= kPointsBack; ++back) {
-        s32 index = vehicle->getPointReached() - back;
-        if (index < 0 && loop && vehicle->getPointReached() >= 0 && n > 0)
-            index = (index + n) % n;
-        core::vector3df base;
-        f32 baseHeading = 0.0f;
-        core::vector2df left;
-        f32 roomLeft = 0.0f, roomRight = 0.0f;
-        if (trackPlaceAt(index, gameData, base, baseHeading)) {
-            left = trackCorridor.leftOf(index);
-            roomLeft = trackCorridor.room(index, true);
-            roomRight = trackCorridor.room(index, false);
-        } else {
-            const SEntityDesc* desc = vehicle->getDesc();
-            if (!desc)
-                return seenBase;
-            base = desc->getPosition();
-            baseHeading = desc->getRotation().Y;
-            const f32 h = baseHeading * core::DEGTORAD;
-            left = core::vector2df(-std::cos(h), std::sin(h));
-            roomLeft = roomRight = kCarSpacing + kHalfCarWidth;
-        }
-        if (!seenBase) {
-            first = base;
-            firstHeading = baseHeading;
-        }
+        if (back > 0 && !baseAt(vehicle, back, base))
+            break;
         for (f32 beside : kBesideSteps) {
-            if ((beside > 0.0f && beside + kHalfCarWidth > roomLeft) || (beside < 0.0f && -beside + kHalfCarWidth > roomRight))
+            const f32 room = beside > 0.0f ? base.roomLeft : base.roomRight;
+            if (beside != 0.0f && std::fabs(beside) + kHalfCarWidth > room)
                 continue;
-            core::vector3df candidate(base.X + beside * left.X, base.Y, base.Z + beside * left.Y);
+            core::vector3df candidate(base.at.X + beside * base.left.X, base.at.Y, base.at.Z + beside * base.left.Y);
             if (groundAt(candidate) && isFree(vehicle, candidate)) {
                 place = candidate;
-                heading = baseHeading;
+                heading = base.heading;
                 return true;
             }
         }
-        seenBase = true;
-        // Before the first point there is nothing further back than the grid place.
-        if (index < 0 || (index == 0 && !loop))
+        if (base.last)
             break;
     }
-    if (!seenBase)
-        return false;
-    place = first;
-    heading = firstHeading;
+    place = first.at;
+    heading = first.heading;
     groundAt(place);
     return true;
 }

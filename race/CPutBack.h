@@ -26,6 +26,15 @@ public:
     void putBack(CVehicleEntity* vehicle);
 
 private:
+    struct SBase {
+        irr::core::vector3df at;
+        irr::f32 heading = 0.0f;
+        irr::core::vector2df left; // square to the way the car will face, to its left
+        irr::f32 roomLeft = 0.0f;
+        irr::f32 roomRight = 0.0f;
+        bool last = false; // nothing lies behind it
+    };
+    bool baseAt(CVehicleEntity* vehicle, irr::s32 back, SBase& base) const;
     bool placeFor(CVehicleEntity* vehicle, irr::core::vector3df& place, irr::f32& heading) const;
     bool groundAt(irr::core::vector3df& place) const;
     bool isFree(CVehicleEntity* vehicle, const irr::core::vector3df& ground) const;

@@ -480,14 +480,23 @@ TEST(PutBack, TwoCarsPutBackAtTheSamePointAndThePlayerWaitingThereEndApart)
     second->setPointReached(point);
     world.teleport(first, core::vector3df(box.MaxEdge.X + 5.0f, box.MaxEdge.Y, box.MinEdge.Z + 10.0f));
     world.teleport(second, core::vector3df(box.MaxEdge.X + 5.0f, box.MaxEdge.Y, box.MinEdge.Z + 30.0f));
+    // A third one, where there is one, finds the places beside the point taken too.
+    CVehicleEntity* third = computerCar(world, 2);
+    if (third) {
+        third->setPointReached(point);
+        world.teleport(third, core::vector3df(box.MaxEdge.X + 5.0f, box.MaxEdge.Y, box.MinEdge.Z + 50.0f));
+    }
     world.frame();
-    ASSERT_TRUE(wasPutBack(world, first) && wasPutBack(world, second));
-    CVehicleEntity* all[] = {player, first, second};
-    for (int a = 0; a < 3; ++a) {
+    ASSERT_TRUE(wasPutBack(world, first) && wasPutBack(world, second) && (!third || wasPutBack(world, third)));
+    CVehicleEntity* all[] = {player, first, second, third};
+    const int count = third ? 4 : 3;
+    for (int a = 0; a < count; ++a) {
         const core::vector3df at = carAt(world, all[a]);
         EXPECT_LE(aheadOf(world, point, at), 1.0f) << all[a]->getName() << " put back ahead of its last point";
         EXPECT_LT(at.getDistanceFrom(pointAt(world, point)), 60.0f) << all[a]->getName() << " put back far from its point";
-        for (int b = a + 1; b < 3; ++b)
+        std::printf("[ put-back ] %s at %.1f m along the path from point %d, %.1f m from it\n", all[a]->getName().c_str(),
+                    aheadOf(world, point, at), point, at.getDistanceFrom(pointAt(world, point)));
+        for (int b = a + 1; b < count; ++b)
             EXPECT_GT(at.getDistanceFrom(carAt(world, all[b])), 4.5f) << all[a]->getName() << " on " << all[b]->getName();
     }
     // They race on at once, forwards: nothing of the backing out is left.
@@ -496,9 +505,9 @@ TEST(PutBack, TwoCarsPutBackAtTheSamePointAndThePlayerWaitingThereEndApart)
         for (int c = 1; c < 3; ++c)
             ASSERT_GE(all[c]->getControllerPack()->getEngineForce(), 0.0f) << all[c]->getName() << " backs away " << f << " frames after the put-back";
     }
-    for (int a = 0; a < 3; ++a) {
+    for (int a = 0; a < count; ++a) {
         EXPECT_TRUE(upright(world, all[a])) << all[a]->getName();
-        for (int b = a + 1; b < 3; ++b)
+        for (int b = a + 1; b < count; ++b)
             EXPECT_GT(carAt(world, all[a]).getDistanceFrom(carAt(world, all[b])), 3.0f) << all[a]->getName() << " on " << all[b]->getName();
     }
     for (int f = 0; f < 10 * 60; ++f)
