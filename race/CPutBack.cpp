@@ -109,7 +109,8 @@ bool CPutBack::isFree(CVehicleEntity* vehicle, const core::vector3df& ground) co
 {
     for (int i = 0; i < entities->getVehicleCount(); ++i) {
         const btRigidBody* other = bodyOf(entities->getVehicle(i));
-        if (!other || entities->getVehicle(i) == vehicle)
+        // A car taken out of the physics world stands nowhere.
+        if (!other || !other->getBroadphaseHandle() || entities->getVehicle(i) == vehicle)
             continue;
         const btVector3& at = other->getWorldTransform().getOrigin();
         if (core::vector3df(at.x(), at.y(), at.z()).getDistanceFrom(ground) < kCarSpacing)
