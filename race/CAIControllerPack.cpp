@@ -180,3 +180,32 @@ void CAIControllerPack::update(float frameSeconds, bool firstFrame)
     if (distance < kReachBase + kReachPerError * std::fabs(error))
         currentWaypoint = currentWaypoint + 1 >= waypoints.size() ? 0 : currentWaypoint + 1;
 }
+
+void CAIControllerPack::restartWhereItStands()
+{
+    CPhysicsBody* body = vehicle ? vehicle->getPhysicsBody() : nullptr;
+    btRigidBody* chassis = body ? body->getRigidBody() : nullptr;
+    if (!chassis)
+        return;
+    const btVector3 position = chassis->getWorldTransform().getOrigin();
+    reversing = 0;
+    lastCheckTime = drivenTime;
+    lastPosition = position;
+    if (waypoints.empty())
+        return;
+    // The nearest waypoint, or the one after it once the car stands past it.
+    const irr::core::vector2df at(position.x(), position.z());
+    size_t nearest = 0;
+    float best = -1.0f;
+    for (size_t w = 0; w < waypoints.size(); ++w) {
+        const float d = at.getDistanceFromSQ(irr::core::vector2df(waypoints[w]->getX(), waypoints[w]->getZ()));
+        if (best < 0.0f || d < best) {
+            best = d;
+            nearest = w;
+        }
+    }
+    const size_t next = nearest + 1 >= waypoints.size() ? 0 : nearest + 1;
+    const irr::core::vector2df here(waypoints[nearest]->getX(), waypoints[nearest]->getZ());
+    const irr::core::vector2df on(waypoints[next]->getX(), waypoints[next]->getZ());
+    currentWaypoint = static_cast<unsigned int>((at - here).dotProduct(on - here) > 0.0f ? next : nearest);
+}

@@ -41,6 +41,9 @@ public:
     // An index past the end counts as the path's first point.
     virtual void setCurrentWaypoint(int i);
     virtual int getCurrentWaypoint();
+    // The car was put back onto the track: it drives forwards, judged stuck only from where it
+    // now stands, towards the waypoint ahead of it there.
+    void restartWhereItStands();
 
 private:
     std::vector<CWaypoint*> waypoints;

@@ -17,14 +17,12 @@
 #include "race/CControllerPack.h"
 #include "race/CItemsCreator.h"
 #include "race/RaceRules.h"
-#include "race/SGroundRay.h"
 #include "world/CEntityManager.h"
 #include "world/CItemEntity.h"
 #include "world/COSEntity.h"
 #include "world/CPhysicsBody.h"
 #include "world/CStaticObjectEntity.h"
 #include "world/CVehicleEntity.h"
-#include "world/SEntityDesc.h"
 
 using namespace irr;
 
@@ -40,21 +38,8 @@ const char* const kFinalMission = "missions/m08/";
 const s32 kMaxSubSteps = 30;
 const f32 kFixedStep = 1.0f / 60.0f;
 const f32 kItemReach = 3.0f;
-// What every static object off the splatted terrain has: the player's car gets no drive there.
-const f32 kOffTrackFriction = 0.75f;
 const f32 kOffTrackBrakeFactor = 1.5f;
 const f32 kOffTrackBrakeAboveKmh = 3.0f;
-// A car whose top is this far below the lowest ground has fallen through it.
-const f32 kBelowWorld = 2.0f;
-// The ground under a track point is looked for from this high above it, under any gate's beam.
-const f32 kGroundSearchAbove = 1.5f;
-const f32 kGroundSearchBelow = 30.0f;
-// A racing car that has reached no new navigation point for this long of its world (the
-// player's: of holding a drive key) cannot go on: a wheel on the fence, wedged on a gate,
-// nose-down in a dune. A car on its side or roof is righted by the overturn rule.
-const f32 kSecondsWithoutGain = 6.0f;
-// A navigation point counts as reached only when the car sees it from this high over the ground.
-const f32 kSightAbove = 0.8f;
 // Above the physics library's limit of 1: an airborne car stops spinning as fast as it can.
 const f32 kAirborneAngularDamping = 5.0f;
 const f32 kEngineRolloff = 0.11f;
@@ -103,16 +88,6 @@ void letRacingCarsThrough(btDiscreteDynamicsWorld* world, btRigidBody* body)
     world->addRigidBody(body, kFinishedCarGroup, btBroadphaseProxy::StaticFilter);
 }
 
-// Finds only what stands off the ground: the fence, the gates, the barriers and the scenery.
-struct SOffTrackRay : SGroundRay {
-    SOffTrackRay(const btVector3& from, const btVector3& to) : SGroundRay(from, to) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return SGroundRay::needsCollision(proxy) && object->getFriction() == kOffTrackFriction;
-    }
-};
-
 } // namespace
 
 CRace::CRace(CGameEngine* engine, SGameSettings* settings, CGameData* gameData,
@@ -121,7 +96,8 @@ CRace::CRace(CGameEngine* engine, SGameSettings* settings, CGameData* gameData,
     : engine(engine), settings(settings), gameData(gameData), entities(entities), sound(sound),
       camera(camera), shaders(shaders), menu(menu), texts(texts), messageCycleStart(0.0f),
       endingStartTime(0.0f), messageIndex(0), placeFade(0.0f), overlayAlpha(0.0f),
-      messageAlpha(0.0f), firstFrame(true), won(false), worldKnown(false), playerPutBack(false), stepsThisFrame(0),
+      messageAlpha(0.0f), firstFrame(true), won(false), playerPutBack(false), stepsThisFrame(0),
+      putBacks(engine, entities, gameData),
       screen(engine), canvas(&screen),
       screenWidth(0.0), screenHeight(0.0)
 {
@@ -249,23 +225,8 @@ void CRace::accountPause()
 
 void CRace::measureWorld()
 {
-    worldKnown = false;
-    for (int i = 0; i < entities->getStaticObjectCount(); ++i) {
-        CStaticObjectEntity* object = entities->getStaticObject(i);
-        CPhysicsBody* physics = object ? object->getPhysicsBody() : nullptr;
-        const btRigidBody* body = physics ? physics->getRigidBody() : nullptr;
-        if (!body)
-            continue;
-        btVector3 low, high;
-        body->getAabb(low, high);
-        const core::aabbox3df box(low.x(), low.y(), low.z(), high.x(), high.y(), high.z());
-        if (worldKnown) {
-            world.addInternalBox(box);
-        } else {
-            world = box;
-            worldKnown = true;
-        }
-    }
+    putBacks.measure();
+    watch.reset(entities->getVehicleCount());
 }
 
 void CRace::updateWonFlag()
@@ -373,7 +334,7 @@ void CRace::controlVehicles()
         if (i == playerIndex && raycast && controller) {
             for (int w = 0; w < raycast->getNumWheels(); ++w) {
                 const btRigidBody* ground = raycast->getWheelInfo(w).m_raycastInfo.m_groundObject;
-                if (ground && ground->getFriction() == kOffTrackFriction) {
+                if (CStaticObjectEntity::standsOffGround(ground)) {
                     controller->setEngineForce(0.0f);
                     controller->setBrakeForce(speed > kOffTrackBrakeAboveKmh
                                                   ? kOffTrackBrakeFactor * vehicle->getMaxBreakingForce()
@@ -437,8 +398,9 @@ void CRace::updateEntities()
     playerPutBack = false;
     for (int i = 0; i < entities->getVehicleCount(); ++i) {
         CVehicleEntity* vehicle = entities->getVehicle(i);
-        if (hasLeftTheWorld(vehicle) || cannotGoOn(vehicle)) {
-            putBackOnTrack(vehicle);
+        if (putBacks.hasLeftTheWorld(vehicle) || cannotGoOn(i, vehicle)) {
+            putBacks.putBack(vehicle);
+            watch.restart(i);
             playerPutBack = playerPutBack || i == entities->getPlayerVehicleIndex();
         }
         vehicle->updateNodes();
@@ -446,34 +408,22 @@ void CRace::updateEntities()
     }
 }
 
-// Past the edge of the ground, or wholly under it: nothing there can ever bring the car back.
-bool CRace::hasLeftTheWorld(CVehicleEntity* vehicle)
-{
-    const btRigidBody* body = bodyOf(vehicle);
-    if (!worldKnown || !body)
-        return false;
-    const btVector3& at = body->getWorldTransform().getOrigin();
-    btVector3 low, high;
-    body->getAabb(low, high);
-    return at.x() < world.MinEdge.X || at.x() > world.MaxEdge.X || at.z() < world.MinEdge.Z ||
-           at.z() > world.MaxEdge.Z || high.y() < world.MinEdge.Y - kBelowWorld;
-}
-
-// A racing car's watch, once a frame over the time its world moved on: nothing holds a car for
-// the rest of the race. The player's time without gain only runs while a drive key is held, so
-// a player who waits is never moved.
-bool CRace::cannotGoOn(CVehicleEntity* vehicle)
+// Once a frame, over the physics steps the frame took: the time the car's world moved on. The
+// player's car is only watched while a drive key is held, so a player who waits is never moved.
+bool CRace::cannotGoOn(int index, CVehicleEntity* vehicle)
 {
     btRigidBody* body = bodyOf(vehicle);
     CControllerPack* controller = vehicle->getControllerPack();
     if (!body || !controller || gameData->getRacePhase() == 0 || vehicle->getLap() == gameData->getLaps()) {
-        vehicle->setSecondsWithoutGain(0.0f);
+        watch.restart(index);
         return false;
     }
-    const f32 seconds = static_cast<f32>(stepsThisFrame) * kFixedStep;
-    if (!controller->isManual() || driveKeyHeld())
-        vehicle->setSecondsWithoutGain(vehicle->getSecondsWithoutGain() + seconds);
-    return vehicle->getSecondsWithoutGain() >= kSecondsWithoutGain;
+    const bool trying = !controller->isManual() || driveKeyHeld();
+    const btVector3& at = body->getWorldTransform().getOrigin();
+    const CTrackCorridor& corridor = putBacks.corridor();
+    return watch.cannotGoOn(index, trying ? static_cast<f32>(stepsThisFrame) * kFixedStep : 0.0f,
+                            corridor.progressOf(vehicle->getPointReached(), core::vector3df(at.x(), at.y(), at.z())),
+                            corridor.lapLength());
 }
 
 bool CRace::driveKeyHeld()
@@ -483,27 +433,6 @@ bool CRace::driveKeyHeld()
     const GameControllerEvent input = engine->getInput();
     auto held = [&input](const SKeyEntry* key) { return key && input.isKeyDown(static_cast<s32>(key->getCode())); };
     return held(settings->keyForward) || held(settings->keyBackward);
-}
-
-// Back to the last navigation point the car reached, never further on along the lap; before
-// the first, or without a track, onto its grid place.
-void CRace::putBackOnTrack(CVehicleEntity* vehicle)
-{
-    core::vector3df place;
-    f32 heading = 0.0f;
-    if (!trackPlaceAt(vehicle->getPointReached(), gameData, place, heading)) {
-        const SEntityDesc* desc = vehicle->getDesc();
-        if (!desc)
-            return;
-        place = desc->getPosition();
-        heading = desc->getRotation().Y;
-    }
-    SGroundRay ground(btVector3(place.X, place.Y + kGroundSearchAbove, place.Z),
-                      btVector3(place.X, place.Y - kGroundSearchBelow, place.Z));
-    engine->getDynamicsWorld()->rayTest(ground.m_rayFromWorld, ground.m_rayToWorld, ground);
-    if (ground.hasHit())
-        place.Y = ground.m_hitPointWorld.y();
-    vehicle->putBack(place, heading);
 }
 
 // The items are left alone while the items creator is placing new ones.
@@ -555,20 +484,9 @@ void CRace::updateNavigation()
             continue;
         const core::vector3df at = body->getPosition();
         updateNavigationProgress(vehicle, at, gameData);
-        auto inSight = [this, &at](const core::vector3df& point) { return nothingSolidBetween(at, point); };
-        if (updatePointReached(vehicle, at, gameData, inSight))
-            vehicle->setSecondsWithoutGain(0.0f);
+        const CTrackCorridor& corridor = putBacks.corridor();
+        updatePointReached(vehicle, at, gameData, corridor.isMeasured() ? &corridor : nullptr);
     }
-}
-
-// Nothing off the ground (the fence, a gate, a barrier) stands between the two places, looked at
-// from a little above each: a car beyond the fence does not see the track.
-bool CRace::nothingSolidBetween(const core::vector3df& from, const core::vector3df& to)
-{
-    const btVector3 a(from.X, from.Y + kSightAbove, from.Z), b(to.X, to.Y + kSightAbove, to.Z);
-    SOffTrackRay ray(a, b);
-    engine->getDynamicsWorld()->rayTest(a, b, ray);
-    return !ray.hasHit();
 }
 
 void CRace::updateFinishing()

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "race/CHeldCarWatch.h"
+#include "race/CPutBack.h"
 #include "race/CRaceCanvas.h"
 
 namespace irr {
@@ -83,14 +85,11 @@ private:
     void dampAirborneCars();
     void updateEntities();
     void measureWorld();
-    bool hasLeftTheWorld(CVehicleEntity* vehicle);
-    bool cannotGoOn(CVehicleEntity* vehicle);
+    bool cannotGoOn(int index, CVehicleEntity* vehicle);
     bool driveKeyHeld();
-    void putBackOnTrack(CVehicleEntity* vehicle);
     void updateItems();
     void updateCheckpoints();
     void updateNavigation();
-    bool nothingSolidBetween(const irr::core::vector3df& from, const irr::core::vector3df& to);
     void updateFinishing();
     void updateCamera();
     void updateSounds();
@@ -159,14 +158,13 @@ private:
 
     bool firstFrame;
     bool won;
-    // What the loaded mission's static objects cover: a car beyond it, or under it, has left
-    // the world. Empty when the mission has none.
-    irr::core::aabbox3df world;
-    bool worldKnown;
     // The player's car was put back this frame: the camera jumps behind it.
     bool playerPutBack;
     // Physics steps taken so far in this frame.
     int stepsThisFrame;
+    // Cars that left the world or cannot race on go back onto the track.
+    CPutBack putBacks;
+    CHeldCarWatch watch;
     // Each node's own material types, as the mission loaded them: the items keep theirs in the
     // picture, and a node whose shader material could not be built is drawn with them. The cars
     // have five nodes each, body first.

@@ -4,6 +4,7 @@
 
 #include "core/CGameData.h"
 #include "core/SGameSettings.h"
+#include "race/CTrackCorridor.h"
 #include "race/CWaypoint.h"
 #include "world/CVehicleEntity.h"
 
@@ -94,7 +95,8 @@ namespace {
 // A car on or beside the track is this close to a navigation point in the ground plane; the
 // fences stand within it.
 const f32 kOnTrackReach = 25.0f;
-// More than any car drives along the path in one frame, even at a few frames a second.
+// More than any car drives along the path in one frame, even at a few frames a second. The next
+// point counts however far it lies: a mission may space its points widely.
 const f32 kMostGainPerFrame = 60.0f;
 
 core::vector2df groundPoint(CGameData* gameData, s32 index)
@@ -136,7 +138,7 @@ f32 lengthAhead(CGameData* gameData, s32 from, s32 to, f32 limit)
 } // namespace
 
 bool updatePointReached(CVehicleEntity* car, const core::vector3df& position, CGameData* gameData,
-                        const std::function<bool(const core::vector3df& point)>& inSight)
+                        const CTrackCorridor* corridor)
 {
     const s32 n = gameData->getNavigationPointCount();
     if (n == 0)
@@ -160,10 +162,10 @@ bool updatePointReached(CVehicleEntity* car, const core::vector3df& position, CG
     const s32 reached = car->getPointReached();
     if (passed == reached || passed < 0)
         return false;
-    if (reached >= 0 && lengthAhead(gameData, reached, passed, kMostGainPerFrame) < 0.0f)
+    const bool next = reached >= 0 && passed == (reached + 1) % n && (reached < n - 1 || isLoop(gameData));
+    if (reached >= 0 && !next && lengthAhead(gameData, reached, passed, kMostGainPerFrame) < 0.0f)
         return false;
-    const CWaypoint* point = gameData->getNavigationPoint(passed);
-    if (inSight && !inSight(core::vector3df(point->getX(), point->getY(), point->getZ())))
+    if (corridor && !corridor->holds(nearest, position))
         return false;
     car->setPointReached(passed);
     return true;

@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
 #include <irrlicht.h>
 
 class CGameData;
+class CTrackCorridor;
 class CVehicleEntity;
 struct SGameSettings;
 
@@ -23,13 +23,14 @@ void updateNavigationProgress(CVehicleEntity* car, const irr::core::vector3df& p
 
 // Moves the car's last navigation point reached (CVehicleEntity::getPointReached) on to the
 // last point it has passed, judged from the point nearest to it in the ground plane: only
-// forwards along the path, by at most a short run of it (a car that flies over the fence, or
-// cuts across an infield, reaches nothing past the gap), and only while the car is near the
-// track and `inSight` (when given) finds nothing solid between the car and the point: a car
-// outside the fence reaches nothing. A car with no point yet takes the one it stands past. The
-// path is a loop unless the mission has 0 laps. True when the point moved on.
+// forwards along the path, to the next point however far, or further by at most a short run of
+// the path (a car that flies over the fence, or cuts across an infield, reaches nothing past the
+// gap), and only while the car is near the track, within the `corridor` (when given) beside the
+// nearest point: a car beyond the fence reaches nothing, whatever it sees from there. A car with
+// no point yet takes the one it stands past. The path is a loop unless the mission has 0 laps.
+// True when the point moved on.
 bool updatePointReached(CVehicleEntity* car, const irr::core::vector3df& position, CGameData* gameData,
-                        const std::function<bool(const irr::core::vector3df& point)>& inSight = nullptr);
+                        const CTrackCorridor* corridor = nullptr);
 
 // Where a car goes back onto the track at navigation point `index`, facing along the path
 // (degrees about +y, 0 along +z). False without that point.

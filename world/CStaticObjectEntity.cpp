@@ -16,7 +16,7 @@ using namespace irr;
 namespace {
 
 const f32 kGroundFriction = 0.0f;    // "Triplanar": the drivable ground
-const f32 kOffTrackFriction = 0.75f; // anything else; the race brakes a player standing on it
+const f32 kOffGroundFriction = 0.75f; // anything else: see standsOffGround
 // The object's own textures fill the first layers; the shadow map owns the last one.
 const u32 kTextureLayers = 4;
 
@@ -107,7 +107,7 @@ void CStaticObjectEntity::build(const std::string& meshPath, const core::vector3
     }
 
     rigidBody->setWorldTransform(transformFromDegrees(position, rotation));
-    rigidBody->setFriction(mapping == 1 ? kGroundFriction : kOffTrackFriction);
+    rigidBody->setFriction(mapping == 1 ? kGroundFriction : kOffGroundFriction);
     rigidBody->setUserPointer(this);
     engine->getDynamicsWorld()->addRigidBody(rigidBody);
 }
@@ -141,6 +141,11 @@ scene::IMeshSceneNode* CStaticObjectEntity::getNode() { return node; }
 scene::IMesh* CStaticObjectEntity::getMesh() { return mesh; }
 CPhysicsBody* CStaticObjectEntity::getPhysicsBody() { return physicsBody; }
 SEntityDesc* CStaticObjectEntity::getDesc() { return desc; }
+
+bool CStaticObjectEntity::standsOffGround(const btCollisionObject* body)
+{
+    return body && body->getFriction() == kOffGroundFriction;
+}
 
 void CStaticObjectEntity::update()
 {

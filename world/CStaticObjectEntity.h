@@ -5,11 +5,13 @@
 
 class CGameEngine;
 class CPhysicsBody;
+class btCollisionObject;
 struct SEntityDesc;
 
 // A piece of the track or its scenery: a mesh node with its textures and material, and the
-// physics body that puts it into the world. A "Triplanar" object is the drivable ground (friction
-// 0.0); anything else has friction 0.75, which the race reads as "off the track".
+// physics body that puts it into the world. A "Triplanar" object is the drivable ground; anything
+// else (the fence, the gates, the flag posts, the scenery) stands off it, and standsOffGround says
+// so to the race.
 // An object without a mesh or body is not built at all (id -1, nothing in the scene or world), but
 // keeps its description so that children can still inherit from it.
 class CStaticObjectEntity {
@@ -32,6 +34,10 @@ public:
     // Once per race frame: a moving body carries the node along (raised by the offset's Y).
     virtual void update();
     virtual SEntityDesc* getDesc();
+
+    // The body is a static object off the drivable ground: the player's car gets no drive on it,
+    // and the track's corridor ends at it. Told by its friction, which only these objects have.
+    static bool standsOffGround(const btCollisionObject* body);
 
 private:
     void build(const std::string& meshPath, const irr::core::vector3df& position,

@@ -85,7 +85,7 @@ CVehicleEntity::CVehicleEntity(int id, std::string name)
       controllerPack(nullptr), maxEngineForce(1.0f), maxBreakingForce(1.0f), maxVelocity(1.0f),
       finished(false), lastCheckpoint(2), lap(-1), checkpoint1Pending(false),
       checkpoint2Pending(false), navigationIndex(0), navigationDistance(0.0f), pointReached(-1),
-      secondsWithoutGain(0.0f), item(nullptr),
+      item(nullptr),
       itemManager(nullptr), itemTakenTime(-1), engineSound(nullptr), overturnStart(0.0f),
       desc(nullptr), engine(nullptr), meshes{}
 {
@@ -439,7 +439,6 @@ void CVehicleEntity::putBack(const core::vector3df& ground, f32 headingDegrees)
     carBody->setLinearVelocity(btVector3(0, 0, 0));
     carBody->setAngularVelocity(btVector3(0, 0, 0));
     overturnStart = 0.0f;
-    secondsWithoutGain = 0.0f;
 }
 
 void CVehicleEntity::placeLifted(const core::vector3df& position, const core::vector3df& rotationDegrees)
@@ -488,8 +487,6 @@ f32 CVehicleEntity::getNavigationDistance() const { return navigationDistance; }
 void CVehicleEntity::setNavigationDistance(f32 value) { navigationDistance = value; }
 int CVehicleEntity::getPointReached() const { return pointReached; }
 void CVehicleEntity::setPointReached(int index) { pointReached = index; }
-f32 CVehicleEntity::getSecondsWithoutGain() const { return secondsWithoutGain; }
-void CVehicleEntity::setSecondsWithoutGain(f32 seconds) { secondsWithoutGain = seconds; }
 
 // The items creator may delete an item while a car still carries it; the car then no longer
 // finds it in the item list and lets it go instead of reading freed memory.

@@ -97,10 +97,6 @@ public:
     // before the first, which is then its grid place.
     int getPointReached() const;
     void setPointReached(int index);
-    // The race's watch over a car that cannot go on: seconds of its world since it last reached
-    // a new navigation point. A put-back starts it afresh.
-    irr::f32 getSecondsWithoutGain() const;
-    void setSecondsWithoutGain(irr::f32 seconds);
 
     // The item in effect; null when none, and null once the item has left its manager's list.
     virtual CItemEntity* getItem();
@@ -149,7 +145,6 @@ private:
     int navigationIndex;
     irr::f32 navigationDistance;
     int pointReached;
-    irr::f32 secondsWithoutGain;
     CItemEntity* item;
     // The list the item lives in, to tell whether it is still there.
     CEntityManager* itemManager;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +27,22 @@ struct SField {
     bool lapRace = false;
     std::string stragglers; // the cars not home in time, and where they were
     int goodItemsTaken = 0; // pick-ups that help (boost or speed), taken by the computer cars
+    int putBacks = 0;       // computer cars put back onto the track
+    int repeated = 0;       // put back again near the same place soon after
 };
+
+// A put-back leaves the car at rest to the last bit after the frame; nothing else the race does
+// stops a car dead.
+bool putBack(CRaceWorld& world, int i)
+{
+    const btRigidBody* body = world.bodyOf(world.vehicle(i));
+    return body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero();
+}
+
+// The same car put back again within this much of its world time, this near: it was sent
+// straight back into the trouble it was taken out of.
+const float kRepeatSeconds = 20.0f;
+const float kRepeatReach = 30.0f;
 
 // Races the computer cars alone (the player's car taken out of the world, so the field's
 // trouble is its own) until every one is home or the bound is over.
@@ -51,7 +67,11 @@ SField raceTheField(const std::string& folder, int framesPerSecond, unsigned dra
     const int laps = world.gameData.getLaps();
     auto home = [&](int i) { return world.vehicle(i)->getLap() >= laps; };
     bool allHome = false;
-    std::vector<CItemEntity*> carried(static_cast<size_t>(world.entities.getVehicleCount()), nullptr);
+    const size_t cars = static_cast<size_t>(world.entities.getVehicleCount());
+    std::vector<CItemEntity*> carried(cars, nullptr);
+    std::vector<float> lastPutBackAt(cars, -1e9f);
+    std::vector<btVector3> lastPutBackWhere(cars, btVector3(0, 0, 0));
+    const float frameSeconds = std::min(1.0f / static_cast<float>(framesPerSecond), 0.5f);
     // Ten minutes: the slowest field of the game needs under five.
     for (int f = 0; !allHome && f < 10 * 60 * framesPerSecond; ++f) {
         world.frame();
@@ -60,6 +80,15 @@ SField raceTheField(const std::string& folder, int framesPerSecond, unsigned dra
             if (item && item != carried[size_t(i)] && item->getValue() > 0.0f)
                 ++field.goodItemsTaken;
             carried[size_t(i)] = item;
+            if (i != world.entities.getPlayerVehicleIndex() && world.raceTime() > 1000.0f && !home(i) && putBack(world, i)) {
+                const float seconds = static_cast<float>(f) * frameSeconds;
+                const btVector3& at = world.bodyOf(world.vehicle(i))->getWorldTransform().getOrigin();
+                ++field.putBacks;
+                if (seconds - lastPutBackAt[size_t(i)] < kRepeatSeconds && at.distance(lastPutBackWhere[size_t(i)]) < kRepeatReach)
+                    ++field.repeated;
+                lastPutBackAt[size_t(i)] = seconds;
+                lastPutBackWhere[size_t(i)] = at;
+            }
         }
         allHome = true;
         for (int i = 0; i < world.entities.getVehicleCount(); ++i)
@@ -86,6 +115,7 @@ TEST_P(FieldFinish, EveryComputerCarCompletesEveryLap)
     const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
     ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
         << folder << " is not in the run folder: build the `content` target";
+    int putBacks = 0, repeated = 0;
     for (int fps : {60, 20, 6, 3})
         for (unsigned draw : {1u, 2u, 3u}) {
             const SField field = raceTheField(folder, fps, draw);
@@ -98,7 +128,14 @@ TEST_P(FieldFinish, EveryComputerCarCompletesEveryLap)
             std::printf("[ field ] %s at %d fps, lane draw %u: %d good items taken by the computer cars\n",
                         folder.c_str(), fps, draw, field.goodItemsTaken);
             EXPECT_LE(field.goodItemsTaken, 2) << folder << " at " << fps << " fps, lane draw " << draw;
+            putBacks += field.putBacks;
+            repeated += field.repeated;
         }
+    std::printf("[ field ] %s: %d computer cars put back over the 12 races, %d of them again soon near the same place\n",
+                folder.c_str(), putBacks, repeated);
+    // A computer car put back races on from there: never straight back into the same trouble.
+    EXPECT_EQ(repeated, 0) << folder;
+    EXPECT_LE(putBacks, 12) << folder << ": more put-backs than races";
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, FieldFinish, ::testing::Range(1, 9));

@@ -215,6 +215,30 @@ TEST(RaceRules, PointReachedMovesOnlyForwardsAlongTheTrack)
     }
 }
 
+// A mission may space its navigation points far apart: the next point counts however far it
+// lies, the one after it only within the short run.
+TEST(RaceRules, PointReachedTakesTheNextPointHoweverFar)
+{
+    CGameData data(nullptr);
+    data.setLaps(3);
+    // A square lap of side 240, a point every 120 m.
+    const float corners[8][2] = {{0, 0}, {120, 0}, {240, 0}, {240, 120}, {240, 240}, {120, 240}, {0, 240}, {0, 120}};
+    for (const auto& p : corners)
+        data.addNavigationPoint(new CWaypoint(p[0], 0.0f, p[1]));
+    CVehicleEntity car(0, "Car");
+    car.setPointReached(0);
+    const core::vector3df path[] = {{60, 0, 0}, {125, 0, 2}, {200, 0, -3}, {245, 0, 10}, {238, 0, 130}};
+    const int expected[] = {0, 1, 1, 2, 3};
+    for (int i = 0; i < 5; ++i) {
+        updatePointReached(&car, path[i], &data);
+        EXPECT_EQ(car.getPointReached(), expected[i]) << i;
+    }
+    // Two points on in one frame is more than the short run.
+    updatePointReached(&car, core::vector3df(115, 0, 243), &data);
+    EXPECT_EQ(car.getPointReached(), 3);
+    data.clearNavigation();
+}
+
 TEST(RaceRules, TrackPlaceIsTheGivenPointFacingAlongThePath)
 {
     CGameData data(nullptr);
