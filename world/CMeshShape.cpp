@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/CollisionShapes/btStridingMeshInterface.h>
 #include <cmath>
 #include <vector>
@@ -332,11 +333,32 @@ bool onContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* a, i
 {
     btAdjustInternalEdgeContacts(point, b, a, partB, indexB);
     btAdjustInternalEdgeContacts(point, a, b, partA, indexA);
+    CMeshShape::holdUp(point, a, b);
     CMeshShape::levelContact(point, a, b);
     return true;
 }
 
 } // namespace
+
+void CMeshShape::holdUp(btManifoldPoint& point, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+{
+    for (const btCollisionObjectWrapper* side : {a, b}) {
+        const CMeshShape* mesh = dynamic_cast<const CMeshShape*>(side->getCollisionObject()->getCollisionShape());
+        if (!mesh || !mesh->seams || side->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE)
+            continue;
+        btVector3 up;
+        static_cast<const btTriangleShape*>(side->getCollisionShape())->calcNormal(up);
+        up = side->getWorldTransform().getBasis() * up;
+        if (up.y() < btScalar(0))
+            up = -up;
+        if (up.y() < btScalar(0.5))
+            continue;
+        // The normal points from B to A: the ground's push on the other body is along it or against it.
+        const btScalar toOther = side == b ? btScalar(1) : btScalar(-1);
+        if ((point.m_normalWorldOnB * toOther).dot(up) < btScalar(0))
+            point.m_normalWorldOnB = up * toOther;
+    }
+}
 
 void CMeshShape::levelContact(btManifoldPoint& point, const btCollisionObjectWrapper* a,
                               const btCollisionObjectWrapper* b)

@@ -34,6 +34,9 @@ public:
     // its top, which has no side to push away from, holds up what lies on it.)
     void neverLift(btCollisionObject* body);
 
+    // The contact callback's part for the ground: it pushes a car that a wall presses into it
+    // back up, never on down through its thin surface.
+    static void holdUp(btManifoldPoint& point, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b);
     // The contact callback's part for a pair with one such wall.
     static void levelContact(btManifoldPoint& point, const btCollisionObjectWrapper* a,
                              const btCollisionObjectWrapper* b);

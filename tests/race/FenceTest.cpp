@@ -196,8 +196,10 @@ struct SOutcome {
     bool met = false;        // it touched the fence
     bool beyond = false;     // its middle got past the fence at some moment
     bool onTop = false;      // it ended the drive standing or lying on the fence
+    bool under = false;      // it ended the drive under the ground
     float riseBefore = 0.0f; // how high its feet rose over the ground (past its ride height) before it met it
     float riseAfter = 0.0f;  // and after
+    float riseEnd = 0.0f;    // and at the end
     bool overturned = false; // it ended the drive on its side or roof
     bool hitCar = false;     // it touched the other car of a ram
     btVector3 at;            // its middle when the drive ended
@@ -317,15 +319,21 @@ public:
         }
         return false;
     }
-    // Where the drive left the car: on the fence when the fence lies under its middle, or when it
-    // still touches the fence high over the ground.
+    // Where the drive left the car: on the fence when the fence lies between its middle and the
+    // ground under it (the fence's plate under the run-off is no place to stand on), or when it
+    // still touches the fence high over the ground; under the ground when its middle has gone
+    // through it.
     void settle(CVehicleEntity* v, SOutcome& o)
     {
         watch(v, o, true);
         btRigidBody* body = f.world.bodyOf(v);
-        o.onTop = rayHits(f.world, f.fence, o.at, o.at - btVector3(0.0f, 20.0f, 0.0f));
+        const float ground = f.groundY(o.at.x(), o.at.z());
+        o.under = o.at.y() < ground - 1.0f;
+        o.onTop = o.at.y() > ground &&
+                  rayHits(f.world, f.fence, o.at, btVector3(o.at.x(), ground, o.at.z()));
         const btVector3& origin = body->getWorldTransform().getOrigin();
         const float rise = origin.y() - f.groundY(origin.x(), origin.z()) - rideHeight(v);
+        o.riseEnd = rise;
         o.onTop = o.onTop || (rise > kLifted && touches(physics, body, f.fence));
         o.overturned = body->getWorldTransform().getBasis().getColumn(1).y() < 0.5f;
     }
@@ -394,15 +402,18 @@ struct STally {
             ++lifted;
         if (o.overturned)
             ++overturned;
-        if (o.beyond || o.onTop) {
-            o.beyond ? ++beyond : ++onTop;
-            if (beyond + onTop <= 12)
-                failures << "\n  " << where << ": " << (o.beyond ? "beyond the fence" : "on the fence") << " at ("
+        if (o.beyond || o.onTop || o.under) {
+            o.beyond ? ++beyond : o.onTop ? ++onTop : ++under;
+            if (beyond + onTop + under <= 12)
+                failures << "\n  " << where << ": "
+                         << (o.beyond ? "beyond the fence" : o.onTop ? "on the fence" : "under the ground") << " at ("
                          << o.at.x() << ", " << o.at.y() << ", " << o.at.z() << "), lifted " << o.riseAfter
-                         << " m";
+                         << " m, " << o.riseEnd << " m at the end";
         }
     }
-    int drives = 0, hits = 0, missed = 0, beyond = 0, onTop = 0, lifted = 0, overturned = 0, thrownBefore = 0;
+    // The drives that got out of the track's side of the fence.
+    int out() const { return beyond + onTop + under; }
+    int drives = 0, hits = 0, missed = 0, beyond = 0, onTop = 0, under = 0, lifted = 0, overturned = 0, thrownBefore = 0;
     std::ostringstream failures;
 };
 
@@ -470,13 +481,13 @@ TEST_P(Fence, ACarDrivenAtItStaysInsideOnItsWheels)
         }
     }
     rig.setPace(false);
-    std::printf("[ fence ] %s: %d drives at %.0f and %.0f km/h: %d beyond the fence, %d on it, %d lifted more "
-                "than a bounce, %d overturned, %d thrown up by the ground before it, %d never met it\n",
-                folder.c_str(), tally.drives, rig.topKmh, fastest * 3.6f, tally.beyond, tally.onTop, tally.lifted,
-                tally.overturned, tally.thrownBefore, tally.missed);
-    EXPECT_EQ(tally.beyond + tally.onTop, 0)
-        << folder << ": " << tally.beyond + tally.onTop << " of " << tally.drives
-        << " drives ended beyond or on the fence" << tally.failures.str();
+    std::printf("[ fence ] %s: %d drives at %.0f and %.0f km/h: %d beyond the fence, %d on it, %d under the "
+                "ground, %d lifted more than a bounce, %d overturned, %d thrown up by the ground before it, %d never "
+                "met it\n",
+                folder.c_str(), tally.drives, rig.topKmh, fastest * 3.6f, tally.beyond, tally.onTop, tally.under,
+                tally.lifted, tally.overturned, tally.thrownBefore, tally.missed);
+    EXPECT_EQ(tally.out(), 0) << folder << ": " << tally.out() << " of " << tally.drives
+                              << " drives ended beyond or on the fence or under the ground" << tally.failures.str();
     // A hard knock at full speed may still tip a car or bounce it; most drives are turned along
     // the fence on their wheels.
     EXPECT_LT(tally.lifted, tally.drives / 8) << folder << ": drives lifted more than a bounce by the fence";
@@ -529,11 +540,12 @@ TEST_P(Fence, ACarRammedIntoItStaysInside)
     rig.park(rig.other);
     rig.setPace(false);
     std::printf("[ fence ] %s: %d rams at %.0f km/h, %d hit the car at the fence: rammed car %d beyond the fence, %d "
-                "on it, %d lifted more than a bounce; ramming car %d beyond, %d on it, %d lifted\n",
-                folder.c_str(), rammed.drives, speed * 3.6f, rammed.hits, rammed.beyond, rammed.onTop, rammed.lifted,
-                ramming.beyond, ramming.onTop, ramming.lifted);
+                "on it, %d under the ground, %d lifted more than a bounce; ramming car %d beyond, %d on it, %d under, "
+                "%d lifted\n",
+                folder.c_str(), rammed.drives, speed * 3.6f, rammed.hits, rammed.beyond, rammed.onTop, rammed.under,
+                rammed.lifted, ramming.beyond, ramming.onTop, ramming.under, ramming.lifted);
     EXPECT_GT(rammed.hits, rammed.drives * 3 / 4) << folder << ": too few rams hit the car at the fence";
-    EXPECT_EQ(rammed.beyond + rammed.onTop + ramming.beyond + ramming.onTop, 0)
+    EXPECT_EQ(rammed.out() + ramming.out(), 0)
         << folder << ": cars rammed over or onto the fence" << rammed.failures.str() << ramming.failures.str();
 }
 
