@@ -1,6 +1,11 @@
 #include "world/CMeshShape.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/CollisionShapes/btStridingMeshInterface.h>
 #include <cmath>
 #include <vector>
@@ -300,7 +305,7 @@ private:
 } // namespace
 
 CMeshShape::CMeshShape(btStridingMeshInterface* mesh)
-    : btBvhTriangleMeshShape(withBounds(mesh), true, false), tree(nullptr)
+    : btBvhTriangleMeshShape(withBounds(mesh), true, false), tree(nullptr), seams(nullptr), level(false)
 {
     CQuickTree* quick = new CQuickTree();
     if (quick->build(mesh, m_localAabbMin, m_localAabbMax)) {
@@ -315,4 +320,76 @@ CMeshShape::CMeshShape(btStridingMeshInterface* mesh)
 CMeshShape::~CMeshShape()
 {
     delete tree;
+    delete seams;
+}
+
+namespace {
+
+// Every new contact of a body that asked for it: a contact on a seam of a mesh that learnt its
+// seams is turned to the triangles' surface, whichever side of the pair the mesh is on (the
+// library leaves any other contact as it is), and one on a wall that never lifts is levelled.
+bool onContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* a, int partA, int indexA,
+                    const btCollisionObjectWrapper* b, int partB, int indexB)
+{
+    btAdjustInternalEdgeContacts(point, b, a, partB, indexB);
+    btAdjustInternalEdgeContacts(point, a, b, partA, indexA);
+    CMeshShape::holdUp(point, a, b);
+    CMeshShape::levelContact(point, a, b);
+    return true;
+}
+
+} // namespace
+
+void CMeshShape::holdUp(btManifoldPoint& point, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+{
+    for (const btCollisionObjectWrapper* side : {a, b}) {
+        const CMeshShape* mesh = dynamic_cast<const CMeshShape*>(side->getCollisionObject()->getCollisionShape());
+        if (!mesh || !mesh->seams || side->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE)
+            continue;
+        btVector3 up;
+        static_cast<const btTriangleShape*>(side->getCollisionShape())->calcNormal(up);
+        up = side->getWorldTransform().getBasis() * up;
+        if (up.y() < btScalar(0))
+            up = -up;
+        if (up.y() < btScalar(0.5))
+            continue;
+        // The normal points from B to A: the ground's push on the other body is along it or against it.
+        const btScalar toOther = side == b ? btScalar(1) : btScalar(-1);
+        if ((point.m_normalWorldOnB * toOther).dot(up) < btScalar(0))
+            point.m_normalWorldOnB = up * toOther;
+    }
+}
+
+void CMeshShape::levelContact(btManifoldPoint& point, const btCollisionObjectWrapper* a,
+                              const btCollisionObjectWrapper* b)
+{
+    const CMeshShape* meshA = dynamic_cast<const CMeshShape*>(a->getCollisionObject()->getCollisionShape());
+    const CMeshShape* meshB = dynamic_cast<const CMeshShape*>(b->getCollisionObject()->getCollisionShape());
+    const bool wallA = meshA && meshA->level, wallB = meshB && meshB->level;
+    if (wallA == wallB)
+        return;
+    // The normal points from B to A: the wall's push on the other body is along it or against it.
+    const btScalar toOther = wallB ? btScalar(1) : btScalar(-1);
+    const btVector3 push = point.m_normalWorldOnB * toOther;
+    const btScalar side = btVector3(push.x(), 0, push.z()).length();
+    if (push.y() <= btScalar(0) || side < btScalar(0.2))
+        return;
+    point.m_normalWorldOnB = btVector3(push.x() / side, 0, push.z() / side) * toOther;
+}
+
+void CMeshShape::neverLift(btCollisionObject* body)
+{
+    level = true;
+    gContactAddedCallback = onContactAdded;
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+}
+
+void CMeshShape::smoothSeams(btCollisionObject* body)
+{
+    if (!seams) {
+        seams = new btTriangleInfoMap();
+        btGenerateInternalEdgeInfo(this, seams);
+    }
+    gContactAddedCallback = onContactAdded;
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 }

@@ -1,8 +1,12 @@
 #pragma once
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 
+class btCollisionObject;
+struct btCollisionObjectWrapper;
+class btManifoldPoint;
 class btOptimizedBvh;
 class btStridingMeshInterface;
+struct btTriangleInfoMap;
 
 // The collision shape of a static triangle mesh (the ground, the scenery): the physics library's
 // own mesh shape over a tree equal to the one the library builds, node for node and bit for bit,
@@ -20,6 +24,25 @@ public:
     CMeshShape(const CMeshShape&) = delete;
     CMeshShape& operator=(const CMeshShape&) = delete;
 
+    // A box sliding fast over the ground meets the seams between its triangles: the library pushes
+    // it out off a seam's edge, not along the surface, and a car bottoming out at speed is flung
+    // metres up (over the trackside fence). Once the shape knows which of its edges are seams, its
+    // body's contacts are turned to the surface they lie on.
+    void smoothSeams(btCollisionObject* body);
+    // A wall (the trackside fence) that never pushes what meets its sides upwards: a car that
+    // strikes an edge or a corner of it is pushed level, away from it, not lifted onto it. (Only
+    // its top, which has no side to push away from, holds up what lies on it.)
+    void neverLift(btCollisionObject* body);
+
+    // The contact callback's part for the ground: it pushes a car that a wall presses into it
+    // back up, never on down through its thin surface.
+    static void holdUp(btManifoldPoint& point, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b);
+    // The contact callback's part for a pair with one such wall.
+    static void levelContact(btManifoldPoint& point, const btCollisionObjectWrapper* a,
+                             const btCollisionObjectWrapper* b);
+
 private:
-    btOptimizedBvh* tree; // ours, when our build made it
+    btOptimizedBvh* tree;     // ours, when our build made it
+    btTriangleInfoMap* seams; // once smoothSeams has learnt them
+    bool level;               // a wall that never lifts
 };

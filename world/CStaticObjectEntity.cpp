@@ -7,6 +7,7 @@
 #include "core/CGameEngine.h"
 #include "world/BodyTransform.h"
 #include "world/CChunkedMeshNode.h"
+#include "world/CMeshShape.h"
 #include "world/CPhysicsBody.h"
 #include "world/SceneUse.h"
 #include "world/SEntityDesc.h"
@@ -17,6 +18,8 @@ namespace {
 
 const f32 kGroundFriction = 0.0f;    // "Triplanar": the drivable ground
 const f32 kOffGroundFriction = 0.75f; // anything else: see standsOffGround
+// The missions' trackside fence, by its object's name.
+const char* const kFence = "Fence";
 // The object's own textures fill the first layers; the shadow map owns the last one.
 const u32 kTextureLayers = 4;
 
@@ -108,6 +111,13 @@ void CStaticObjectEntity::build(const std::string& meshPath, const core::vector3
 
     rigidBody->setWorldTransform(transformFromDegrees(position, rotation));
     rigidBody->setFriction(mapping == 1 ? kGroundFriction : kOffGroundFriction);
+    // A car that bottoms out on the ground slides along it, never off a seam into the air.
+    CMeshShape* meshShape = dynamic_cast<CMeshShape*>(rigidBody->getCollisionShape());
+    if (meshShape && mapping == 1)
+        meshShape->smoothSeams(rigidBody);
+    // The missions' trackside fence turns a car along it; it never lifts one onto it.
+    if (meshShape && name == kFence)
+        meshShape->neverLift(rigidBody);
     rigidBody->setUserPointer(this);
     engine->getDynamicsWorld()->addRigidBody(rigidBody);
 }
