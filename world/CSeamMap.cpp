@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +27,18 @@ bool samePlace(const btVector3& a, const btVector3& b)
     return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
 }
 
+size_t bitsOf(const btVector3& at)
+{
+    size_t hash = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        btScalar value = at[axis];
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof value);
+        hash = (hash ^ static_cast<size_t>(bits)) * 0x9E3779B97F4A7C15ull;
+    }
+    return hash >> 20;
+}
+
 btVector3 normalOf(const btVector3& v0, const btVector3& v1, const btVector3& v2)
 {
     btVector3 normal = (v1 - v0).cross(v2 - v0);
@@ -34,30 +47,69 @@ btVector3 normalOf(const btVector3& v0, const btVector3& v1, const btVector3& v2
 }
 
 // The cells corners are welded in: a table with open addressing from a cell to the first point
-// in it.
+// in it, kept at most half full. A ground has about one place for six corners, so it starts at a
+// size for that: a table for every corner was tens of megabytes of missed caches.
 class CCellTable {
 public:
-    explicit CCellTable(size_t corners)
+    explicit CCellTable(size_t corners) { resize(std::max<size_t>(16, corners / 3)); }
+
+    // The head of the cell's points, or null.
+    int* find(int x, int y, int z)
+    {
+        for (size_t slot = slotOf(x, y, z);; slot = (slot + 1) & mask) {
+            SCell& cell = cells[slot];
+            if (cell.head < 0)
+                return nullptr;
+            if (cell.x == x && cell.y == y && cell.z == z)
+                return &cell.head;
+        }
+    }
+
+    // The head of the cell's points, the cell added (with no point yet) when it is not there. The
+    // caller puts a point in a new cell before asking again.
+    int* findOrAdd(int x, int y, int z)
+    {
+        if (2 * (used + 1) > cells.size()) {
+            std::vector<SCell> old;
+            old.swap(cells);
+            resize(2 * old.size());
+            for (const SCell& cell : old) {
+                if (cell.head >= 0)
+                    *place(cell.x, cell.y, cell.z) = cell.head;
+            }
+        }
+        return place(x, y, z);
+    }
+
+private:
+    struct SCell {
+        int x, y, z;
+        int head; // -1 in an empty slot
+    };
+
+    void resize(size_t wanted)
     {
         size_t size = 16;
-        while (size < 2 * corners)
+        while (size < wanted)
             size *= 2;
         cells.assign(size, SCell{0, 0, 0, -1});
         mask = size - 1;
+        used = 0;
     }
 
-    // The head of the cell's points; a new, empty cell when add is set and the cell is not there.
-    int* find(int x, int y, int z, bool add)
+    size_t slotOf(int x, int y, int z) const
     {
-        size_t slot = (static_cast<size_t>(x) * 73856093u ^ static_cast<size_t>(y) * 19349663u ^
-                       static_cast<size_t>(z) * 83492791u) & mask;
-        for (;; slot = (slot + 1) & mask) {
+        return (static_cast<size_t>(x) * 73856093u ^ static_cast<size_t>(y) * 19349663u ^
+                static_cast<size_t>(z) * 83492791u) & mask;
+    }
+
+    int* place(int x, int y, int z)
+    {
+        for (size_t slot = slotOf(x, y, z);; slot = (slot + 1) & mask) {
             SCell& cell = cells[slot];
-            if (!cell.used) {
-                if (!add)
-                    return nullptr;
+            if (cell.head < 0) {
                 cell = SCell{x, y, z, -1};
-                cell.used = true;
+                ++used;
                 return &cell.head;
             }
             if (cell.x == x && cell.y == y && cell.z == z)
@@ -65,14 +117,9 @@ public:
         }
     }
 
-private:
-    struct SCell {
-        int x, y, z;
-        int head;
-        bool used = false;
-    };
     std::vector<SCell> cells;
     size_t mask = 0;
+    size_t used = 0;
 };
 
 class CTreeOrder : public btNodeOverlapCallback {
@@ -118,6 +165,8 @@ bool CSeamMap::gather(const btBvhTriangleMeshShape* shape)
         const bool wide = indexType == PHY_INTEGER;
         usable = vertexType == PHY_FLOAT && (wide || indexType == PHY_SHORT);
         firstOfPart.push_back(static_cast<int>(triangles.size()));
+        if (usable)
+            triangles.reserve(triangles.size() + triangleCount);
         for (int t = 0; usable && t < triangleCount; ++t) {
             const unsigned char* entry = indices + static_cast<size_t>(t) * indexStride;
             STriangle triangle;
@@ -137,6 +186,7 @@ bool CSeamMap::gather(const btBvhTriangleMeshShape* shape)
             if (usable) {
                 const btVector3* v = triangle.corner;
                 triangle.degenerate = ((v[1] - v[0]).cross(v[2] - v[0])).length2() < seams->m_equalVertexThreshold;
+                triangle.normal = normalOf(v[0], v[1], v[2]);
                 triangles.push_back(triangle);
             }
         }
@@ -170,9 +220,19 @@ bool CSeamMap::weld()
     const double toCell = 1. / static_cast<double>(cellSize);
     CCellTable cells(3 * triangles.size());
     points.reserve(triangles.size());
+    // The places met lately, by their bits: a ground's corners come six times over, mostly from
+    // triangles close together in the mesh, and a hit here saves the cell and its table.
+    const size_t kRecent = 8192;
+    std::vector<int> recent(kRecent, -1);
     for (STriangle& triangle : triangles) {
         for (int k = 0; k < 3; ++k) {
             const btVector3& at = triangle.corner[k];
+            const size_t bits = bitsOf(at);
+            const int seen = recent[bits & (kRecent - 1)];
+            if (seen >= 0 && samePlace(points[seen].at, at)) {
+                triangle.corners[k] = seen;
+                continue;
+            }
             int cell[3], toward[3];
             for (int axis = 0; axis < 3; ++axis) {
                 // In double: in floats a corner a kilometre out is placed in its cell only to
@@ -183,7 +243,7 @@ bool CSeamMap::weld()
                 const double inside = (scaled - low) * cellSize;
                 toward[axis] = inside < reach ? -1 : (inside > cellSize - reach ? 1 : 0);
             }
-            int* head = cells.find(cell[0], cell[1], cell[2], true);
+            int* head = cells.findOrAdd(cell[0], cell[1], cell[2]);
             int found = -1;
             for (int p = *head; p >= 0 && found < 0; p = points[p].next) {
                 if (samePlace(points[p].at, at))
@@ -198,7 +258,7 @@ bool CSeamMap::weld()
                     for (int dy = 0; dy <= (toward[1] != 0); ++dy) {
                         for (int dz = 0; dz <= (toward[2] != 0); ++dz) {
                             const int* near = cells.find(cell[0] + dx * toward[0], cell[1] + dy * toward[1],
-                                                         cell[2] + dz * toward[2], false);
+                                                         cell[2] + dz * toward[2]);
                             for (int p = near ? *near : -1; p >= 0; p = points[p].next) {
                                 if (p != found && (points[p].at - at).length2() <= reachSquared)
                                     points[root(p)].parent = root(found);
@@ -208,6 +268,7 @@ bool CSeamMap::weld()
                 }
             }
             triangle.corners[k] = found;
+            recent[bits & (kRecent - 1)] = found;
         }
     }
     for (STriangle& triangle : triangles) {
@@ -227,6 +288,8 @@ void CSeamMap::rankByTree(btBvhTriangleMeshShape* shape)
     shape->getOptimizedBvh()->reportAabbOverlappingNodex(&order, -far, far);
 }
 
+// Every triangle against the triangles that share two welded corners with it, in the library's
+// order, its seams stored once.
 void CSeamMap::compare()
 {
     // The triangles at each welded corner.
@@ -252,7 +315,15 @@ void CSeamMap::compare()
             around[filled[c[2]]++] = static_cast<int>(t);
     }
 
+    // The corners of each triangle on their own, -1 for one the library skips: the search reads
+    // them for every triangle around every corner, and the whole triangles missed the caches.
+    std::vector<SCorners> corners(triangles.size());
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        for (int k = 0; k < 3; ++k)
+            corners[t].at[k] = triangles[t].degenerate ? -1 : triangles[t].corners[k];
+    }
     std::vector<int> neighbours;
+    std::vector<int> metBy(triangles.size(), -1); // the last triangle that met each as a neighbour
     for (size_t a = 0; a < triangles.size(); ++a) {
         const STriangle& triangle = triangles[a];
         if (triangle.degenerate)
@@ -264,28 +335,34 @@ void CSeamMap::compare()
                 continue;
             for (int i = start[c[k]]; i < start[c[k] + 1]; ++i) {
                 const int b = around[i];
-                if (b == static_cast<int>(a) || triangles[b].degenerate ||
-                    std::find(neighbours.begin(), neighbours.end(), b) != neighbours.end())
+                if (b == static_cast<int>(a) || metBy[b] == static_cast<int>(a))
                     continue;
+                metBy[b] = static_cast<int>(a);
+                const int* other = corners[b].at;
                 int shared = 0;
-                for (int x = 0; x < 3; ++x) {
-                    for (int y = 0; y < 3; ++y)
-                        shared += c[x] == triangles[b].corners[y];
-                }
+                for (int x = 0; x < 3; ++x)
+                    shared += (c[x] == other[0]) + (c[x] == other[1]) + (c[x] == other[2]);
                 if (shared >= 2)
                     neighbours.push_back(b);
             }
         }
         std::sort(neighbours.begin(), neighbours.end(), [&](int x, int y) { return rank[x] < rank[y]; });
+        // Gathered here and stored once: a look-up in the map for every pair cost more than the
+        // pair itself.
+        btTriangleInfo info;
+        bool seam = false;
         for (int b : neighbours)
-            compareWith(triangle, triangles[b]);
+            seam = compareWith(triangle, triangles[b], info) || seam;
+        if (seam)
+            seams->insert((triangle.part << (31 - MAX_NUM_PARTS_IN_BITS)) | triangle.index, info);
     }
+
 }
 
 // The library's rule for one pair: when exactly two corners of b lie on a's (within the map's
-// threshold), a's edge there learns the angle the two triangles make about it, whether the seam
-// is convex, and whether b's normal must be turned over to match.
-void CSeamMap::compareWith(const STriangle& a, const STriangle& b) const
+// threshold), a has a seam (true), and its edge there learns the angle the two triangles make
+// about it, whether the seam is convex, and whether b's normal must be turned over to match.
+bool CSeamMap::compareWith(const STriangle& a, const STriangle& b, btTriangleInfo& learnt) const
 {
     const btVector3* va = a.corner;
     const btVector3* vb = b.corner;
@@ -298,31 +375,26 @@ void CSeamMap::compareWith(const STriangle& a, const STriangle& b) const
                 onA[shared] = i;
                 onB[shared] = j;
                 if (++shared >= 3)
-                    return;
+                    return false;
             }
         }
     }
     if (shared != 2)
-        return;
+        return false;
     // The edge runs V2 to V0, not V0 to V2, or the angle's sign would be wrong.
     if (onA[0] == 0 && onA[1] == 2) {
         std::swap(onA[0], onA[1]);
         std::swap(onB[0], onB[1]);
     }
-    const int hash = (a.part << (31 - MAX_NUM_PARTS_IN_BITS)) | a.index;
-    btTriangleInfo* info = seams->find(hash);
-    if (!info) {
-        seams->insert(hash, btTriangleInfo());
-        info = seams->find(hash);
-    }
+    btTriangleInfo* info = &learnt;
     const int edgeSum = onA[0] + onA[1];
     const int otherA = 3 - edgeSum;
     const int otherB = 3 - (onB[0] + onB[1]);
     // One corner of a on two of b's: a sliver, with no edge to learn.
     if (edgeSum < 1 || edgeSum > 3 || otherB < 0 || otherB > 2)
-        return;
+        return true;
     btVector3 edge = va[onA[1]] - va[onA[0]];
-    const btVector3 normalA = normalOf(va[0], va[1], va[2]);
+    const btVector3& normalA = a.normal;
     const btVector3 normalB = normalOf(vb[onB[1]], vb[onB[0]], vb[otherB]);
     edge.normalize();
     // Each triangle's direction away from the edge, within its plane.
@@ -333,48 +405,53 @@ void CSeamMap::compareWith(const STriangle& a, const STriangle& b) const
     if (acrossB.dot(vb[otherB] - vb[onB[0]]) < 0)
         acrossB *= -1;
 
-    btScalar angle = btScalar(0.);
+    // The angle between the two directions away from the edge: the library finds it with a
+    // reference axis made of two more products; its sine is the length of their product.
+    btScalar angle = btScalar(0.), angleCosine = btScalar(1.), angleSine = btScalar(0.);
     bool convex = false;
-    btVector3 fold = acrossA.cross(acrossB);
-    if (fold.length2() >= seams->m_planarEpsilon) {
-        fold.normalize();
-        btVector3 reference = fold.cross(acrossA);
-        reference.normalize();
-        const btScalar opening = btAtan2(acrossB.dot(reference), acrossB.dot(acrossA));
+    const btVector3 fold = acrossA.cross(acrossB);
+    const btScalar foldSquared = fold.length2();
+    if (foldSquared >= seams->m_planarEpsilon) {
+        const btScalar sine = btSqrt(foldSquared);
+        const btScalar cosine = acrossB.dot(acrossA);
+        const btScalar opening = btAtan2(sine, cosine);
         convex = normalA.dot(acrossB) < 0.;
         angle = convex ? SIMD_PI - opening : -(SIMD_PI - opening);
+        angleCosine = -cosine;
+        angleSine = convex ? sine : -sine;
     }
 
     // Which of a's edges: V0V1 (sum 1), V2V0 (sum 2) or V1V2 (sum 3).
-    btVector3 axis;
     btScalar* edgeAngle = nullptr;
     int swapFlag = 0, convexFlag = 0;
     switch (edgeSum) {
     case 1:
-        axis = va[0] - va[1];
         edgeAngle = &info->m_edgeV0V1Angle;
         swapFlag = TRI_INFO_V0V1_SWAP_NORMALB;
         convexFlag = TRI_INFO_V0V1_CONVEX;
         break;
     case 2:
-        axis = va[2] - va[0];
         edgeAngle = &info->m_edgeV2V0Angle;
         swapFlag = TRI_INFO_V2V0_SWAP_NORMALB;
         convexFlag = TRI_INFO_V2V0_CONVEX;
         break;
     default: // 3
-        axis = va[1] - va[2];
         edgeAngle = &info->m_edgeV1V2Angle;
         swapFlag = TRI_INFO_V1V2_SWAP_NORMALB;
         convexFlag = TRI_INFO_V1V2_CONVEX;
         break;
     }
-    // b's normal as a's turned about the edge by the angle: when it points away from b's own, the
-    // contact code turns it over.
-    const btVector3 turned = quatRotate(btQuaternion(axis, -angle), normalA);
+    // b's normal as a's turned by the negated angle about the edge taken against a's winding:
+    // when it points away from b's own, the contact code turns it over. The library turns it
+    // with a quaternion; the sine and cosine are at hand, so the turn is worked out directly.
+    const btVector3 axis = -edge;
+    const btScalar turnCosine = angleCosine, turnSine = -angleSine;
+    const btVector3 turned = normalA * turnCosine + axis.cross(normalA) * turnSine +
+                             axis * (axis.dot(normalA) * (btScalar(1.) - turnCosine));
     if (turned.dot(normalB) < 0)
         info->m_flags |= swapFlag;
     *edgeAngle = -angle;
     if (convex)
         info->m_flags |= convexFlag;
+    return true;
 }

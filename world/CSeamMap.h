@@ -3,6 +3,7 @@
 #include <vector>
 
 class btBvhTriangleMeshShape;
+struct btTriangleInfo;
 struct btTriangleInfoMap;
 
 // Learns which edges of a static triangle mesh are seams between two of its triangles, and the
@@ -22,10 +23,14 @@ public:
 private:
     struct STriangle {
         btVector3 corner[3];
+        btVector3 normal; // as the library works it out for the triangle's own seams
         int part;
         int index;
         int corners[3]; // welded corners: equal for corners that may lie within the threshold
         bool degenerate;
+    };
+    struct SCorners {
+        int at[3];
     };
     struct SPoint {
         btVector3 at;
@@ -38,7 +43,7 @@ private:
     bool weld();
     void rankByTree(btBvhTriangleMeshShape* shape);
     void compare();
-    void compareWith(const STriangle& a, const STriangle& b) const;
+    bool compareWith(const STriangle& a, const STriangle& b, btTriangleInfo& learnt) const;
     int root(int point);
 
     btTriangleInfoMap* seams;
