@@ -82,7 +82,7 @@ SSeamCounts expectLibrarySeams(btStridingMeshInterface* mesh, const std::string&
 }
 
 // A bumpy ground of two parts side by side, each with its own corners (those on the line between
-// them twice, once a part), with a ridge and a valley across it, a few triangles wound the other
+// them twice, once a part, and not quite in the same place), with a ridge and a valley across it, a few triangles wound the other
 // way, the second part on 16-bit indices, and a fin standing on one seam (three triangles on one
 // edge).
 struct SBumpyGround {
@@ -118,16 +118,17 @@ struct SBumpyGround {
     void addPart(int first, int last, bool narrow)
     {
         std::vector<float>& corners = vertices[narrow ? 1 : 0];
-        const int across = last - first + 1;
         for (int column = first; column <= last; ++column) {
             for (int row = 0; row <= kRows; ++row) {
-                corners.push_back(column * kPitch);
-                corners.push_back(height(column, row));
+                // The second part's copies of the corners on the line between the parts lie a
+                // little off the first part's, but within the library's threshold of 0.1 mm.
+                const float off = narrow && column == first ? (row % 2 ? 4e-5f : -3e-5f) : 0.f;
+                corners.push_back(column * kPitch + off);
+                corners.push_back(height(column, row) - off);
                 corners.push_back(row * kPitch);
             }
         }
         auto at = [&](int column, int row) { return (column - first) * (kRows + 1) + row; };
-        (void)across;
         int count = 0;
         auto add = [&](int a, int b, int c) {
             // Every seventh triangle wound the other way round.
