@@ -405,14 +405,17 @@ bool CSeamMap::compareWith(const STriangle& a, const STriangle& b, btTriangleInf
     if (acrossB.dot(vb[otherB] - vb[onB[0]]) < 0)
         acrossB *= -1;
 
-    // The angle between the two directions away from the edge: the library finds it with a
-    // reference axis made of two more products; its sine is the length of their product.
+    // The angle between the two directions away from the edge, measured from a's towards a
+    // reference axis, in the library's own steps: a shortcut that gave the same angle to within a
+    // rounding already sent a car off differently in a long drive.
     btScalar angle = btScalar(0.), angleCosine = btScalar(1.), angleSine = btScalar(0.);
     bool convex = false;
-    const btVector3 fold = acrossA.cross(acrossB);
-    const btScalar foldSquared = fold.length2();
-    if (foldSquared >= seams->m_planarEpsilon) {
-        const btScalar sine = btSqrt(foldSquared);
+    btVector3 fold = acrossA.cross(acrossB);
+    if (fold.length2() >= seams->m_planarEpsilon) {
+        fold.normalize();
+        btVector3 reference = fold.cross(acrossA);
+        reference.normalize();
+        const btScalar sine = acrossB.dot(reference);
         const btScalar cosine = acrossB.dot(acrossA);
         const btScalar opening = btAtan2(sine, cosine);
         convex = normalA.dot(acrossB) < 0.;
