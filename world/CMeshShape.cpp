@@ -1,4 +1,5 @@
 #include "world/CMeshShape.h"
+#include "world/CSeamMap.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
@@ -388,7 +389,8 @@ void CMeshShape::smoothSeams(btCollisionObject* body)
 {
     if (!seams) {
         seams = new btTriangleInfoMap();
-        btGenerateInternalEdgeInfo(this, seams);
+        // Our own generator: the library's costs half a second on a mission's ground.
+        CSeamMap::learn(this, seams);
     }
     gContactAddedCallback = onContactAdded;
     body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
