@@ -119,6 +119,14 @@ CRace::~CRace()
 
 bool CRace::isWon() const { return won; }
 
+void CRace::restartWatch(CVehicleEntity* vehicle)
+{
+    for (int i = 0; i < entities->getVehicleCount(); ++i) {
+        if (entities->getVehicle(i) == vehicle)
+            watch.restart(i);
+    }
+}
+
 void CRace::run()
 {
     begin();

@@ -64,6 +64,8 @@ public:
 
     // The player has won (or, before any finish, would win) the race as it stands.
     bool isWon() const;
+    // A car moved by hand (a test placing it, a developer tool): its held-car watch starts afresh.
+    void restartWatch(CVehicleEntity* vehicle);
 
 private:
     irr::f32 timerNow();

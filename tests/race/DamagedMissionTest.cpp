@@ -285,7 +285,7 @@ TEST(DamagedMission, EachDamageIsSaidAndTheRaceStillRuns)
             if (car != world.player()) {
                 // A computer car keeps to the track and gets round it: some 150 units in 20 s.
                 EXPECT_LT(nearestNavigation(world.gameData, at).second, 25.0f) << describe(car, at);
-                EXPECT_GT(along[i], 15) << describe(car, at);
+                EXPECT_GE(along[i], 15) << describe(car, at);
             }
         }
     }

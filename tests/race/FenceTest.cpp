@@ -293,7 +293,7 @@ public:
         f.world.teleport(v, core::vector3df(p.X, f.groundY(p.X, p.Y) + ride, p.Y),
                          std::atan2(heading.X, heading.Y) * core::RADTODEG);
         f.world.bodyOf(v)->setLinearVelocity(btVector3(heading.X, 0.0f, heading.Y) * speed);
-        v->setSecondsWithoutGain(0.0f);
+        f.world.race->restartWatch(v);
     }
     // One frame of a car's drive watched.
     void watch(CVehicleEntity* v, SOutcome& o, bool lookBeyond)

@@ -585,17 +585,24 @@ TEST_P(HeldCarAlongTheFence, PlayerGrindingWithTheForwardKeyIsBackAndRacingWithi
     car->setPointReached(kPoint);
     const core::vector3df parked = carAt(world, car);
     world.press(KEY_KEY_W, true);
+    // Either the car works itself free along the fence and races on (the fence turns it along
+    // and never lifts it), or the watch puts it back: within 7 s of the forward key either way.
     int frames = 0;
+    bool putBack = false;
     do {
         world.frame();
         ++frames;
-    } while (frames < 12 * 60 && !wasPutBack(world, car));
+        putBack = wasPutBack(world, car);
+    } while (frames < 12 * 60 && !putBack && pathBetween(world, kPoint, car->getPointReached()) < 50.0f);
     const core::vector3df back = carAt(world, car);
-    std::printf("[ held ] %s: grinding along the fence from (%.1f, %.1f), put back after %.2f s of the forward key, "
-                "%.1f m from there\n", folder.c_str(), parked.X, parked.Z, frames / 60.0f, back.getDistanceFrom(parked));
+    std::printf("[ held ] %s: grinding along the fence from (%.1f, %.1f), %s after %.2f s of the forward key, "
+                "%.1f m from there\n", folder.c_str(), parked.X, parked.Z, putBack ? "put back" : "came free and raced on",
+                frames / 60.0f, back.getDistanceFrom(parked));
     ASSERT_LT(frames, 12 * 60) << "still grinding after 12 s";
-    EXPECT_GE(frames, 6 * 60) << "put back before 6 s";
     EXPECT_LE(frames, 7 * 60) << "held for more than 7 s";
+    if (!putBack)
+        return;
+    EXPECT_GE(frames, 6 * 60) << "put back before 6 s";
     EXPECT_LE(aheadOf(world, kPoint, back), 1.0f) << "put back ahead of where it was";
     EXPECT_TRUE(upright(world, car) && onTrack(world, back));
     // Racing again: 50 m on round the lap.
@@ -609,7 +616,7 @@ TEST_P(HeldCarAlongTheFence, PlayerGrindingWithTheForwardKeyIsBackAndRacingWithi
     EXPECT_LT(f, 20 * 60) << "it did not race on from point " << reached;
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, HeldCarAlongTheFence, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Missions, HeldCarAlongTheFence, ::testing::Range(1, 9));
 
 // The player's car dragged along beside the fence at a crawl, the forward key held, passing a
 // navigation point every 4 s: a crawl is no progress, however many points it passes.
