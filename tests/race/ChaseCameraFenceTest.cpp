@@ -23,6 +23,8 @@
 
 using namespace irr;
 using racetest::CRaceWorld;
+using racetest::rayHits;
+using racetest::staticBody;
 
 namespace {
 
@@ -176,36 +178,6 @@ TEST_P(ChaseCameraOnMissions, ForwardKeyFromTheGridKeepsTheCarInViewFromOutside)
 
 INSTANTIATE_TEST_SUITE_P(Missions, ChaseCameraOnMissions, ::testing::Range(1, 9));
 
-// The first hit of a ray on one body only, and where.
-bool hitsBody(btDiscreteDynamicsWorld* physics, const btCollisionObject* only, const btVector3& from,
-              const btVector3& to, btVector3& at)
-{
-    struct SOnly : btCollisionWorld::ClosestRayResultCallback {
-        SOnly(const btVector3& a, const btVector3& b, const btCollisionObject* o) :
-            ClosestRayResultCallback(a, b), object(o)
-        {
-        }
-        bool needsCollision(btBroadphaseProxy* proxy) const override
-        {
-            return proxy->m_clientObject == object;
-        }
-        const btCollisionObject* object;
-    } ray(from, to, only);
-    physics->rayTest(from, to, ray);
-    at = ray.m_hitPointWorld;
-    return ray.hasHit();
-}
-
-const btCollisionObject* staticBody(CRaceWorld& world, const std::string& name)
-{
-    for (int i = 0; i < world.entities.getStaticObjectCount(); ++i) {
-        CStaticObjectEntity* object = world.entities.getStaticObject(i);
-        if (object->getName() == name && object->getPhysicsBody())
-            return object->getPhysicsBody()->getRigidBody();
-    }
-    return nullptr;
-}
-
 // A bend of the track: where the navigation path turns most over a few points.
 struct SBend {
     core::vector3df point;
@@ -274,7 +246,6 @@ TEST_P(ChaseCameraAtTheFence, CarPressedAgainstTheFenceInABendStaysInViewFromOut
     const btCollisionObject* groundBody = staticBody(world, "Ground");
     ASSERT_NE(fence, nullptr) << folder;
     ASSERT_NE(groundBody, nullptr) << folder;
-    btDiscreteDynamicsWorld* physics = world.engine.get()->getDynamicsWorld();
     world.frames(6 * 60 + 10); // the countdown
     CVehicleEntity* car = world.player();
     SDriveFigures figures;
@@ -284,12 +255,12 @@ TEST_P(ChaseCameraAtTheFence, CarPressedAgainstTheFenceInABendStaysInViewFromOut
         const btVector3 from(bend.point.X, bend.point.Y + 0.5f, bend.point.Z);
         const btVector3 out(bend.outside.X, 0.0f, bend.outside.Y);
         btVector3 face;
-        if (!hitsBody(physics, fence, from, from + out * 60.0f, face))
+        if (!rayHits(world, fence, from, from + out * 60.0f, &face))
             continue;
         for (const SFenceRun& run : kFenceRuns) {
             // Clear of the fence's top, on the ground: the forward key takes it in under the top.
             btVector3 at = face - out * 4.0f, ground;
-            if (!hitsBody(physics, groundBody, at + btVector3(0, 20, 0), at - btVector3(0, 20, 0), ground))
+            if (!rayHits(world, groundBody, at + btVector3(0, 20, 0), at - btVector3(0, 20, 0), &ground))
                 continue;
             at.setY(ground.y() + 0.5f);
             const core::vector2df heading = bend.heading;
@@ -308,8 +279,8 @@ TEST_P(ChaseCameraAtTheFence, CarPressedAgainstTheFenceInABendStaysInViewFromOut
                 const SView view = viewOf(world, car);
                 figures.add(view);
                 btVector3 top;
-                underTheTop += hitsBody(physics, fence, btVector3(view.middle.X, view.middle.Y, view.middle.Z),
-                                        btVector3(view.middle.X, view.middle.Y + 10.0f, view.middle.Z), top);
+                underTheTop += rayHits(world, fence, btVector3(view.middle.X, view.middle.Y, view.middle.Z),
+                                        btVector3(view.middle.X, view.middle.Y + 10.0f, view.middle.Z), &top);
                 if ((view.insideCar || view.hidden || view.buried) && !failed++)
                     ADD_FAILURE() << folder << " " << run.what << " at (" << bend.point.X << ", " << bend.point.Z
                                   << "), frame " << i << ": inside the car " << view.insideCar << ", hidden "

@@ -23,39 +23,10 @@
 
 using namespace irr;
 using racetest::CRaceWorld;
+using racetest::rayHits;
+using racetest::staticBody;
 
 namespace {
-
-btRigidBody* staticBody(CRaceWorld& world, const std::string& name)
-{
-    for (int i = 0; i < world.entities.getStaticObjectCount(); ++i) {
-        CStaticObjectEntity* object = world.entities.getStaticObject(i);
-        if (object->getName() == name && object->getPhysicsBody())
-            return object->getPhysicsBody()->getRigidBody();
-    }
-    return nullptr;
-}
-
-// A ray that sees only one body.
-bool rayHits(CRaceWorld& world, const btCollisionObject* only, const btVector3& from, const btVector3& to,
-             btVector3* at = nullptr)
-{
-    struct SOnly : btCollisionWorld::ClosestRayResultCallback {
-        SOnly(const btVector3& a, const btVector3& b, const btCollisionObject* o) :
-            ClosestRayResultCallback(a, b), object(o)
-        {
-        }
-        bool needsCollision(btBroadphaseProxy* proxy) const override
-        {
-            return proxy->m_clientObject == object;
-        }
-        const btCollisionObject* object;
-    } ray(from, to, only);
-    world.engine.get()->getDynamicsWorld()->rayTest(from, to, ray);
-    if (ray.hasHit() && at)
-        *at = ray.m_hitPointWorld;
-    return ray.hasHit();
-}
 
 // The body touches `other` after the last step.
 bool touches(btDiscreteDynamicsWorld* physics, const btCollisionObject* body, const btCollisionObject* other)

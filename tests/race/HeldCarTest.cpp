@@ -26,21 +26,12 @@
 
 using namespace irr;
 using racetest::CRaceWorld;
+using racetest::staticBody;
 
 namespace {
 
 // The navigation point the cars are parked beside: on a straight part of the lap.
 const int kPoint = 20;
-
-const btRigidBody* staticBody(CRaceWorld& world, const std::string& name)
-{
-    for (int i = 0; i < world.entities.getStaticObjectCount(); ++i) {
-        CStaticObjectEntity* object = world.entities.getStaticObject(i);
-        if (object->getName() == name && object->getPhysicsBody())
-            return object->getPhysicsBody()->getRigidBody();
-    }
-    return nullptr;
-}
 
 core::vector3df pointAt(CRaceWorld& world, int k)
 {

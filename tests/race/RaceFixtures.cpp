@@ -1,11 +1,13 @@
 #include "RaceFixtures.h"
 
 #include <algorithm>
+#include <btBulletDynamicsCommon.h>
 #include <filesystem>
 
 #include "core/CGameEngine.h"
 #include "core/CTranslation.h"
 #include "world/CPhysicsBody.h"
+#include "world/CStaticObjectEntity.h"
 #include "world/CVehicleEntity.h"
 #include "world/VehicleFixtures.h"
 
@@ -141,6 +143,32 @@ btRigidBody* CRaceWorld::bodyOf(CVehicleEntity* car) { return car->getPhysicsBod
 void CRaceWorld::teleport(CVehicleEntity* car, const core::vector3df& position, float yawDegrees)
 {
     vehicletest::teleport(car, position, yawDegrees);
+}
+
+btRigidBody* staticBody(CRaceWorld& world, const std::string& name)
+{
+    for (int i = 0; i < world.entities.getStaticObjectCount(); ++i) {
+        CStaticObjectEntity* object = world.entities.getStaticObject(i);
+        if (object->getName() == name && object->getPhysicsBody())
+            return object->getPhysicsBody()->getRigidBody();
+    }
+    return nullptr;
+}
+
+bool rayHits(CRaceWorld& world, const btCollisionObject* only, const btVector3& from, const btVector3& to, btVector3* at)
+{
+    struct SOnly : btCollisionWorld::ClosestRayResultCallback {
+        SOnly(const btVector3& a, const btVector3& b, const btCollisionObject* o) :
+            ClosestRayResultCallback(a, b), object(o)
+        {
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_clientObject == object; }
+        const btCollisionObject* object;
+    } ray(from, to, only);
+    world.engine.get()->getDynamicsWorld()->rayTest(from, to, ray);
+    if (ray.hasHit() && at)
+        *at = ray.m_hitPointWorld;
+    return ray.hasHit();
 }
 
 } // namespace racetest

@@ -14,7 +14,9 @@
 
 class CTranslation;
 class CVehicleEntity;
+class btCollisionObject;
 class btRigidBody;
+class btVector3;
 
 namespace racetest {
 
@@ -83,5 +85,11 @@ private:
     irr::u32 baseMs = 100000;
     int frameIndex = 0;
 };
+
+// The rigid body of the mission's static object called `name`; null when it has none.
+btRigidBody* staticBody(CRaceWorld& world, const std::string& name);
+// Whether the ray from `from` to `to` meets `only` (nothing else counts), and where it first does.
+bool rayHits(CRaceWorld& world, const btCollisionObject* only, const btVector3& from, const btVector3& to,
+             btVector3* at = nullptr);
 
 } // namespace racetest
