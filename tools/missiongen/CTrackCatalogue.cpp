@@ -172,9 +172,9 @@ std::vector<STrackDesign> build()
     d.laps = 3;
     d.items = 6;
     d.cars = {car("Player", ECarStyle::Truck, Red, 130.0f, 4200.0f, true),
-              car("Yeti", ECarStyle::Truck, Purple, 134.0f, 4800.0f),
-              car("Glacier", ECarStyle::Truck, Blue, 136.0f, 4800.0f),
-              car("Avalanche", ECarStyle::Truck, Teal, 138.0f, 4900.0f)};
+              car("Yeti", ECarStyle::Truck, Purple, 100.0f, 4800.0f),
+              car("Glacier", ECarStyle::Truck, Blue, 102.0f, 4800.0f),
+              car("Avalanche", ECarStyle::Truck, Teal, 104.0f, 4900.0f)};
     all.push_back(d);
 
     // 7: autumn hills: steeper climbs and tighter bends, rivals that take the bends better.
