@@ -47,15 +47,15 @@ const float kLifted = 1.5f;
 
 // The goal is that no drive nor ram at the fence ends beyond it, on it or under the ground. A few
 // still do: each mission's count of those as last measured, missions m01 to m08, so that any more
-// fail (lower them as the fence gets better). m02: a car thrown up by the lie of the ground clears
-// the fence untouched; m05: one boosted head-on drive; m03: one flat-out head-on drive from the
-// track ends with its middle past the fence's face; m08: one ramming car.
+// fail (lower them as the fence gets better). m02: a car that strikes a post of the start gate at
+// speed is spun and thrown clear over the fence; m05 (boosted) and m03 (flat out from the track):
+// a head-on drive pressed down under the fence's lean ends with its middle in the fence's foot.
 // The sanitized build rounds the physics a little differently, and a drive at the limit there can
 // tip the other way: it may have a few more (SANDVOLT_FENCE_SLACK, 0 in the normal build).
 const int kSlack = SANDVOLT_FENCE_SLACK;
 const int kKnownDrivesOut[] = {0, 1, 0, 0, 1, 0, 0, 0};
 const int kKnownFlatOutOut[] = {0, 0, 1, 0, 0, 0, 0, 0};
-const int kKnownRamsOut[] = {0, 0, 0, 0, 0, 0, 0, 1};
+const int kKnownRamsOut[] = {0, 0, 0, 0, 0, 0, 0, 0};
 
 // The navigation path as a closed line in the ground plane.
 struct SPath {
@@ -269,6 +269,22 @@ public:
         f.world.bodyOf(v)->setLinearVelocity(btVector3(heading.X, 0.0f, heading.Y) * speed);
         f.world.race->restartWatch(v);
     }
+    // Whether `v`, where it stands, is clear of the fence: a car put down inside it is thrown
+    // out by the physics, no test of how the fence holds a car that meets it.
+    bool clearOfFence(CVehicleEntity* v)
+    {
+        struct SOverlap : btCollisionWorld::ContactResultCallback {
+            btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override
+            {
+                overlaps = overlaps || point.getDistance() < 0.0f;
+                return 0;
+            }
+            bool overlaps = false;
+        } overlap;
+        physics->contactPairTest(f.world.bodyOf(v), f.fence, overlap);
+        return !overlap.overlaps;
+    }
     // One frame of a car's drive watched.
     void watch(CVehicleEntity* v, SOutcome& o, bool lookBeyond)
     {
@@ -460,11 +476,16 @@ TEST_P(Fence, ACarDrivenAtItStaysInsideOnItsWheels)
                 const float reach = rig.toFence(c, way);
                 if (reach < 0.0f)
                     continue;
-                const core::vector2df from = c + way * std::max(0.0f, reach - 40.0f);
+                core::vector2df from = c + way * std::max(0.0f, reach - 40.0f);
                 for (bool boosted : {false, true}) {
                     const float speed = rig.setPace(boosted);
                     fastest = std::max(fastest, speed);
                     rig.launch(rig.car, from, way, speed);
+                    // A grazing way can run along the fence of another stretch: then from the track.
+                    if (!rig.clearOfFence(rig.car)) {
+                        from = c;
+                        rig.launch(rig.car, from, way, speed);
+                    }
                     SOutcome o;
                     rig.run({{rig.car, &o}});
                     tally.add(o, place(k, c, side, angle) + (boosted ? " boosted" : ""));
@@ -561,11 +582,16 @@ TEST_P(Fence, ACarRammedIntoItStaysInside)
                 const core::vector2df way = wayOff(rig.f.path, k, side, angle);
                 // The rammer comes from up to 30 m off, never from beyond the fence behind it.
                 const float behind = rig.toFence(stand, -way, 30.0f);
-                const float runUp = behind < 0.0f ? 30.0f : behind - 3.0f;
+                float runUp = behind < 0.0f ? 30.0f : behind - 3.0f;
+                rig.launch(rig.other, stand, d, 0.0f);
+                // Not from inside the fence behind it (its lean reaches out over the run-off).
+                for (; runUp >= 8.0f; runUp -= 2.0f) {
+                    rig.launch(rig.car, stand - way * runUp, way, speed);
+                    if (rig.clearOfFence(rig.car))
+                        break;
+                }
                 if (runUp < 8.0f)
                     continue;
-                rig.launch(rig.other, stand, d, 0.0f);
-                rig.launch(rig.car, stand - way * runUp, way, speed);
                 SOutcome victim, rammer;
                 rig.run({{rig.other, &victim}, {rig.car, &rammer}});
                 rammed.add(victim, place(k, c, side, angle) + ", the rammed car");
