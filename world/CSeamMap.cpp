@@ -8,9 +8,12 @@
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <LinearMath/btQuaternion.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -122,6 +125,33 @@ private:
     size_t used = 0;
 };
 
+// Runs work(begin, end) over [0, count) in slices, on this thread and up to three more. The slices
+// are claimed in turn, so a thread the busy machine holds back leaves its share to the others.
+template <typename Work>
+void inSlices(size_t count, Work work)
+{
+    const size_t kSlice = 2048;
+    const size_t slices = (count + kSlice - 1) / kSlice;
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t slice = next++; slice < slices; slice = next++)
+            work(slice * kSlice, std::min(count, (slice + 1) * kSlice));
+    };
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min({slices, cores, size_t(4)}) - (slices > 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(run);
+        } catch (const std::system_error&) {
+            break; // fewer threads, the same slices
+        }
+    }
+    run();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 class CTreeOrder : public btNodeOverlapCallback {
 public:
     CTreeOrder(const std::vector<int>& firstOfPart, std::vector<int>& rank) : firstOfPart(firstOfPart), rank(rank) {}
@@ -183,14 +213,21 @@ bool CSeamMap::gather(const btBvhTriangleMeshShape* shape)
                              plainNumber(triangle.corner[k].z());
                 }
             }
-            if (usable) {
-                const btVector3* v = triangle.corner;
-                triangle.degenerate = ((v[1] - v[0]).cross(v[2] - v[0])).length2() < seams->m_equalVertexThreshold;
-                triangle.normal = normalOf(v[0], v[1], v[2]);
+            if (usable)
                 triangles.push_back(triangle);
-            }
         }
         mesh->unLockReadOnlyVertexBase(part);
+    }
+    if (usable) {
+        const btScalar threshold = seams->m_equalVertexThreshold;
+        inSlices(triangles.size(), [&](size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t) {
+                STriangle& triangle = triangles[t];
+                const btVector3* v = triangle.corner;
+                triangle.degenerate = ((v[1] - v[0]).cross(v[2] - v[0])).length2() < threshold;
+                triangle.normal = normalOf(v[0], v[1], v[2]);
+            }
+        });
     }
     return usable;
 }
@@ -322,9 +359,26 @@ void CSeamMap::compare()
         for (int k = 0; k < 3; ++k)
             corners[t].at[k] = triangles[t].degenerate ? -1 : triangles[t].corners[k];
     }
+    // Each triangle's seams worked out on a few threads, then stored in the triangles' order, as
+    // the library stores them.
+    std::vector<btTriangleInfo> learnt(triangles.size());
+    std::vector<unsigned char> seam(triangles.size(), 0);
+    inSlices(triangles.size(), [&](size_t begin, size_t end) {
+        compareSlice(begin, end, start, around, corners, learnt, seam);
+    });
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (seam[t])
+            seams->insert((triangles[t].part << (31 - MAX_NUM_PARTS_IN_BITS)) | triangles[t].index, learnt[t]);
+    }
+}
+
+// Triangles begin to end against their neighbours: a neighbour shares two welded corners.
+void CSeamMap::compareSlice(size_t begin, size_t end, const std::vector<int>& start, const std::vector<int>& around,
+                            const std::vector<SCorners>& corners, std::vector<btTriangleInfo>& learnt,
+                            std::vector<unsigned char>& seam) const
+{
     std::vector<int> neighbours;
-    std::vector<int> metBy(triangles.size(), -1); // the last triangle that met each as a neighbour
-    for (size_t a = 0; a < triangles.size(); ++a) {
+    for (size_t a = begin; a < end; ++a) {
         const STriangle& triangle = triangles[a];
         if (triangle.degenerate)
             continue;
@@ -335,10 +389,15 @@ void CSeamMap::compare()
                 continue;
             for (int i = start[c[k]]; i < start[c[k] + 1]; ++i) {
                 const int b = around[i];
-                if (b == static_cast<int>(a) || metBy[b] == static_cast<int>(a))
+                if (b == static_cast<int>(a))
                     continue;
-                metBy[b] = static_cast<int>(a);
                 const int* other = corners[b].at;
+                // One met around an earlier corner of a's is in the list already.
+                bool met = false;
+                for (int j = 0; j < k; ++j)
+                    met = met || c[j] == other[0] || c[j] == other[1] || c[j] == other[2];
+                if (met)
+                    continue;
                 int shared = 0;
                 for (int x = 0; x < 3; ++x)
                     shared += (c[x] == other[0]) + (c[x] == other[1]) + (c[x] == other[2]);
@@ -347,16 +406,11 @@ void CSeamMap::compare()
             }
         }
         std::sort(neighbours.begin(), neighbours.end(), [&](int x, int y) { return rank[x] < rank[y]; });
-        // Gathered here and stored once: a look-up in the map for every pair cost more than the
-        // pair itself.
-        btTriangleInfo info;
-        bool seam = false;
+        bool learns = false;
         for (int b : neighbours)
-            seam = compareWith(triangle, triangles[b], info) || seam;
-        if (seam)
-            seams->insert((triangle.part << (31 - MAX_NUM_PARTS_IN_BITS)) | triangle.index, info);
+            learns = compareWith(triangle, triangles[b], learnt[a]) || learns;
+        seam[a] = learns;
     }
-
 }
 
 // The library's rule for one pair: when exactly two corners of b lie on a's (within the map's

@@ -1,9 +1,9 @@
 #pragma once
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <LinearMath/btVector3.h>
 #include <vector>
 
 class btBvhTriangleMeshShape;
-struct btTriangleInfo;
 struct btTriangleInfoMap;
 
 // Learns which edges of a static triangle mesh are seams between two of its triangles, and the
@@ -43,6 +43,9 @@ private:
     bool weld();
     void rankByTree(btBvhTriangleMeshShape* shape);
     void compare();
+    void compareSlice(size_t begin, size_t end, const std::vector<int>& start, const std::vector<int>& around,
+                      const std::vector<SCorners>& corners, std::vector<btTriangleInfo>& learnt,
+                      std::vector<unsigned char>& seam) const;
     bool compareWith(const STriangle& a, const STriangle& b, btTriangleInfo& learnt) const;
     int root(int point);
 
