@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -125,29 +126,49 @@ private:
     size_t used = 0;
 };
 
-// Runs work(begin, end) over [0, count) in slices, on this thread and up to three more. The slices
-// are claimed in turn, so a thread the busy machine holds back leaves its share to the others.
-template <typename Work>
-void inSlices(size_t count, Work work)
+// Runs work(begin, end) over [0, count) in slices, on this thread and up to three more, and then
+// done(begin, end) on this thread for each slice in order, as soon as the slices before it are
+// done too. The slices are claimed in turn, so a thread the busy machine holds back leaves its
+// share to the others.
+template <typename Work, typename Done>
+void inSlices(size_t count, Work work, Done done)
 {
     const size_t kSlice = 2048;
     const size_t slices = (count + kSlice - 1) / kSlice;
+    std::unique_ptr<std::atomic<bool>[]> worked(new std::atomic<bool>[slices]);
+    for (size_t slice = 0; slice < slices; ++slice)
+        worked[slice].store(false, std::memory_order_relaxed);
     std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t slice = next++; slice < slices; slice = next++)
+    auto run = [&](size_t& finished) {
+        for (size_t slice = next++; slice < slices; slice = next++) {
             work(slice * kSlice, std::min(count, (slice + 1) * kSlice));
+            worked[slice].store(true, std::memory_order_release);
+            // Only this thread's own run hands slices on.
+            for (; finished < slices && worked[finished].load(std::memory_order_acquire); ++finished)
+                done(finished * kSlice, std::min(count, (finished + 1) * kSlice));
+        }
     };
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t helpers = std::min({slices, cores, size_t(4)}) - (slices > 0);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < helpers; ++i) {
         try {
-            threads.emplace_back(run);
+            threads.emplace_back([&run] {
+                size_t never = SIZE_MAX;
+                run(never);
+            });
         } catch (const std::system_error&) {
             break; // fewer threads, the same slices
         }
     }
-    run();
+    size_t finished = 0;
+    run(finished);
+    // The slices still being worked on by the others.
+    for (; finished < slices; ++finished) {
+        while (!worked[finished].load(std::memory_order_acquire))
+            std::this_thread::yield();
+        done(finished * kSlice, std::min(count, (finished + 1) * kSlice));
+    }
     for (std::thread& thread : threads)
         thread.join();
 }
@@ -227,7 +248,7 @@ bool CSeamMap::gather(const btBvhTriangleMeshShape* shape)
                 triangle.degenerate = ((v[1] - v[0]).cross(v[2] - v[0])).length2() < threshold;
                 triangle.normal = normalOf(v[0], v[1], v[2]);
             }
-        });
+        }, [](size_t, size_t) {});
     }
     return usable;
 }
@@ -359,17 +380,19 @@ void CSeamMap::compare()
         for (int k = 0; k < 3; ++k)
             corners[t].at[k] = triangles[t].degenerate ? -1 : triangles[t].corners[k];
     }
-    // Each triangle's seams worked out on a few threads, then stored in the triangles' order, as
-    // the library stores them.
+    // Each triangle's seams worked out on a few threads, and stored by this one in the triangles'
+    // order, as the library stores them, while the others work on.
     std::vector<btTriangleInfo> learnt(triangles.size());
     std::vector<unsigned char> seam(triangles.size(), 0);
-    inSlices(triangles.size(), [&](size_t begin, size_t end) {
-        compareSlice(begin, end, start, around, corners, learnt, seam);
-    });
-    for (size_t t = 0; t < triangles.size(); ++t) {
-        if (seam[t])
-            seams->insert((triangles[t].part << (31 - MAX_NUM_PARTS_IN_BITS)) | triangles[t].index, learnt[t]);
-    }
+    inSlices(
+        triangles.size(),
+        [&](size_t begin, size_t end) { compareSlice(begin, end, start, around, corners, learnt, seam); },
+        [&](size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t) {
+                if (seam[t])
+                    seams->insert((triangles[t].part << (31 - MAX_NUM_PARTS_IN_BITS)) | triangles[t].index, learnt[t]);
+            }
+        });
 }
 
 // Triangles begin to end against their neighbours: a neighbour shares two welded corners.
