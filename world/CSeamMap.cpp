@@ -191,12 +191,30 @@ void CSeamMap::learn(btBvhTriangleMeshShape* shape, btTriangleInfoMap* seams)
     if (shape->getTriangleInfoMap())
         return;
     CSeamMap map(seams);
-    if (!map.gather(shape) || !map.weld() || !shape->getOptimizedBvh()) {
+    if (!map.gather(shape) || !shape->getOptimizedBvh()) {
+        btGenerateInternalEdgeInfo(shape, seams);
+        return;
+    }
+    // The triangles' normals and the tree's order on another thread while the corners are welded
+    // here: the welding is the longest step that has to go one corner after another.
+    auto shapeAndRank = [&] {
+        map.shapeTriangles();
+        map.rankByTree(shape);
+    };
+    std::thread helper;
+    try {
+        helper = std::thread(shapeAndRank);
+    } catch (const std::system_error&) {
+        shapeAndRank();
+    }
+    const bool welded = map.weld();
+    if (helper.joinable())
+        helper.join();
+    if (!welded) {
         btGenerateInternalEdgeInfo(shape, seams);
         return;
     }
     shape->setTriangleInfoMap(seams);
-    map.rankByTree(shape);
     map.compare();
 }
 
@@ -239,18 +257,19 @@ bool CSeamMap::gather(const btBvhTriangleMeshShape* shape)
         }
         mesh->unLockReadOnlyVertexBase(part);
     }
-    if (usable) {
-        const btScalar threshold = seams->m_equalVertexThreshold;
-        inSlices(triangles.size(), [&](size_t begin, size_t end) {
-            for (size_t t = begin; t < end; ++t) {
-                STriangle& triangle = triangles[t];
-                const btVector3* v = triangle.corner;
-                triangle.degenerate = ((v[1] - v[0]).cross(v[2] - v[0])).length2() < threshold;
-                triangle.normal = normalOf(v[0], v[1], v[2]);
-            }
-        }, [](size_t, size_t) {});
-    }
     return usable;
+}
+
+// Which triangles the library skips for want of area, and the normal it works out for each
+// triangle's own seams. (Only these members: the corners are welded meanwhile.)
+void CSeamMap::shapeTriangles()
+{
+    const btScalar threshold = seams->m_equalVertexThreshold;
+    for (STriangle& triangle : triangles) {
+        const btVector3* v = triangle.corner;
+        triangle.degenerate = ((v[1] - v[0]).cross(v[2] - v[0])).length2() < threshold;
+        triangle.normal = normalOf(v[0], v[1], v[2]);
+    }
 }
 
 int CSeamMap::root(int point)

@@ -40,6 +40,7 @@ private:
 
     explicit CSeamMap(btTriangleInfoMap* seams) : seams(seams) {}
     bool gather(const btBvhTriangleMeshShape* shape);
+    void shapeTriangles();
     bool weld();
     void rankByTree(btBvhTriangleMeshShape* shape);
     void compare();
