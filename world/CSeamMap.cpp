@@ -295,6 +295,9 @@ bool CSeamMap::weld()
     if (cellSize > btScalar(1.))
         return false;
     const double toCell = 1. / static_cast<double>(cellSize);
+    // The cells' borders half a cell off round numbers: a ground's corners lie on a grid of them,
+    // and each lay on the borders of four cells, all of them looked up.
+    const double kCellShift = 0.5;
     CCellTable cells(3 * triangles.size());
     points.reserve(triangles.size());
     // The places met lately, by their bits: a ground's corners come six times over, mostly from
@@ -314,7 +317,7 @@ bool CSeamMap::weld()
             for (int axis = 0; axis < 3; ++axis) {
                 // In double: in floats a corner a kilometre out is placed in its cell only to
                 // within a tenth of a millimetre, near the threshold itself.
-                const double scaled = static_cast<double>(at[axis]) * toCell;
+                const double scaled = static_cast<double>(at[axis]) * toCell + kCellShift;
                 const double low = std::floor(scaled);
                 cell[axis] = static_cast<int>(low);
                 const double inside = (scaled - low) * cellSize;
