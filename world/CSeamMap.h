@@ -13,6 +13,8 @@ struct btTriangleInfoMap;
 // corners, about half a second for a mission's ground. Here the corners are welded by position
 // once, the triangles around each corner are listed, and only the triangles that share two corners
 // with a triangle are compared with it, in the order the library's tree would hand them over.
+// The comparing, most of the time, runs on a few threads; the map is filled in the library's order
+// all the same, so that it holds the library's entries in the library's order, bit for bit.
 class CSeamMap {
 public:
     // Fills seams and hands it to the shape, as the library's generator does (nothing when the
