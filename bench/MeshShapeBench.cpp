@@ -1,13 +1,18 @@
 // The collision shape of each mission's ground: how long the physics library's own build takes
 // and how long the game's mesh shape takes to build the same tree (median of RUNS builds each).
+// Then how long the ground takes to learn its seams at a mission's load, and how many of the
+// entries learnt differ by a bit from the library's own generator's.
 // Then the whole way from a B3D file to the collision shape, for a normal ground and for damaged
 // ones of the same size (every triangle the same one, every triangle without area).
 // usage: mesh_shape_bench RUN_FOLDER [RUNS]
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletDynamicsCommon.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -89,6 +94,15 @@ contentkit::SMesh groundOf(int side, EGround kind)
     return mesh;
 }
 
+// Whether two seam entries hold the same bits, angles and flags alike.
+bool sameBits(const btTriangleInfo& a, const btTriangleInfo& b)
+{
+    return a.m_flags == b.m_flags &&
+           std::memcmp(&a.m_edgeV0V1Angle, &b.m_edgeV0V1Angle, sizeof(btScalar)) == 0 &&
+           std::memcmp(&a.m_edgeV1V2Angle, &b.m_edgeV1V2Angle, sizeof(btScalar)) == 0 &&
+           std::memcmp(&a.m_edgeV2V0Angle, &b.m_edgeV2V0Angle, sizeof(btScalar)) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +126,7 @@ int main(int argc, char** argv)
     SGameSettings settings;
     CGameEngine engine(&settings, video::EDT_NULL);
     engine.getDevice()->getLogger()->setLogLevel(ELL_NONE);
+    std::vector<std::pair<std::string, std::unique_ptr<btTriangleMesh>>> meshes; // each ground's, for its seams
     std::printf("ground collision shape, median of %d builds\n", runs);
     std::printf("  %-32s %10s %14s %10s %8s\n", "mesh", "triangles", "library ms", "ours ms", "ratio");
     for (const std::string& path : grounds) {
@@ -134,9 +149,43 @@ int main(int argc, char** argv)
             CMeshShape shape(mesh.get());
         });
         const double copying = medianMs(runs, [&] { triangles(); });
+        meshes.emplace_back(path, triangles());
         engine.getSceneManager()->getMeshCache()->removeMesh(animated);
         std::printf("  %-32s %10d %14.1f %10.1f %8.1f\n", path.c_str(), count, library - copying,
                     ours - copying, (library - copying) / (ours - copying));
+    }
+
+    // A fresh shape for every run: a shape learns its seams once.
+    std::printf("seams learnt at a mission's load, wall clock, median of %d\n", runs);
+    std::printf("  %-32s %10s %10s %10s %10s\n", "mesh", "triangles", "seams ms", "entries", "differ");
+    for (size_t m = 0; m < meshes.size(); ++m) {
+        btTriangleMesh* mesh = meshes[m].second.get();
+        std::vector<double> samples;
+        for (int i = 0; i < runs; ++i) {
+            CMeshShape shape(mesh);
+            btCollisionObject body;
+            body.setCollisionShape(&shape);
+            const double start = wallMs();
+            shape.smoothSeams(&body);
+            samples.push_back(wallMs() - start);
+        }
+        CMeshShape ours(mesh);
+        btCollisionObject body;
+        body.setCollisionShape(&ours);
+        ours.smoothSeams(&body);
+        const btTriangleInfoMap* seams = ours.getTriangleInfoMap();
+        btBvhTriangleMeshShape library(mesh, true, true);
+        btTriangleInfoMap librarySeams;
+        btGenerateInternalEdgeInfo(&library, &librarySeams);
+        int differ = seams->size() == librarySeams.size() ? 0 : std::abs(seams->size() - librarySeams.size());
+        for (int i = 0; i < librarySeams.size(); ++i) {
+            const btTriangleInfo* found = seams->find(librarySeams.getKeyAtIndex(i));
+            // In the same order too: the library's map, byte for byte.
+            differ += !found || !sameBits(*found, *librarySeams.getAtIndex(i)) ||
+                      seams->getKeyAtIndex(i).getUid1() != librarySeams.getKeyAtIndex(i).getUid1();
+        }
+        std::printf("  %-32s %10d %10.1f %10d %10d\n", meshes[m].first.c_str(), mesh->getNumTriangles(),
+                    benchstats::median(samples), librarySeams.size(), differ);
     }
 
     const int side = 316; // some 200 000 triangles, as many as a mission's ground

@@ -8,9 +8,13 @@
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <LinearMath/btQuaternion.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -122,6 +126,53 @@ private:
     size_t used = 0;
 };
 
+// Runs work(begin, end) over [0, count) in slices, on this thread and up to three more, and then
+// done(begin, end) on this thread for each slice in order, as soon as the slices before it are
+// done too. The slices are claimed in turn, so a thread the busy machine holds back leaves its
+// share to the others.
+template <typename Work, typename Done>
+void inSlices(size_t count, Work work, Done done)
+{
+    const size_t kSlice = 2048;
+    const size_t slices = (count + kSlice - 1) / kSlice;
+    std::unique_ptr<std::atomic<bool>[]> worked(new std::atomic<bool>[slices]);
+    for (size_t slice = 0; slice < slices; ++slice)
+        worked[slice].store(false, std::memory_order_relaxed);
+    std::atomic<size_t> next{0};
+    auto run = [&](size_t& finished) {
+        for (size_t slice = next++; slice < slices; slice = next++) {
+            work(slice * kSlice, std::min(count, (slice + 1) * kSlice));
+            worked[slice].store(true, std::memory_order_release);
+            // Only this thread's own run hands slices on.
+            for (; finished < slices && worked[finished].load(std::memory_order_acquire); ++finished)
+                done(finished * kSlice, std::min(count, (finished + 1) * kSlice));
+        }
+    };
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min({slices, cores, size_t(4)}) - (slices > 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back([&run] {
+                size_t never = SIZE_MAX;
+                run(never);
+            });
+        } catch (const std::system_error&) {
+            break; // fewer threads, the same slices
+        }
+    }
+    size_t finished = 0;
+    run(finished);
+    // The slices still being worked on by the others.
+    for (; finished < slices; ++finished) {
+        while (!worked[finished].load(std::memory_order_acquire))
+            std::this_thread::yield();
+        done(finished * kSlice, std::min(count, (finished + 1) * kSlice));
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 class CTreeOrder : public btNodeOverlapCallback {
 public:
     CTreeOrder(const std::vector<int>& firstOfPart, std::vector<int>& rank) : firstOfPart(firstOfPart), rank(rank) {}
@@ -140,12 +191,30 @@ void CSeamMap::learn(btBvhTriangleMeshShape* shape, btTriangleInfoMap* seams)
     if (shape->getTriangleInfoMap())
         return;
     CSeamMap map(seams);
-    if (!map.gather(shape) || !map.weld() || !shape->getOptimizedBvh()) {
+    if (!map.gather(shape) || !shape->getOptimizedBvh()) {
+        btGenerateInternalEdgeInfo(shape, seams);
+        return;
+    }
+    // The triangles' normals and the tree's order on another thread while the corners are welded
+    // here: the welding is the longest step that has to go one corner after another.
+    auto shapeAndRank = [&] {
+        map.shapeTriangles();
+        map.rankByTree(shape);
+    };
+    std::thread helper;
+    try {
+        helper = std::thread(shapeAndRank);
+    } catch (const std::system_error&) {
+        shapeAndRank();
+    }
+    const bool welded = map.weld();
+    if (helper.joinable())
+        helper.join();
+    if (!welded) {
         btGenerateInternalEdgeInfo(shape, seams);
         return;
     }
     shape->setTriangleInfoMap(seams);
-    map.rankByTree(shape);
     map.compare();
 }
 
@@ -183,16 +252,24 @@ bool CSeamMap::gather(const btBvhTriangleMeshShape* shape)
                              plainNumber(triangle.corner[k].z());
                 }
             }
-            if (usable) {
-                const btVector3* v = triangle.corner;
-                triangle.degenerate = ((v[1] - v[0]).cross(v[2] - v[0])).length2() < seams->m_equalVertexThreshold;
-                triangle.normal = normalOf(v[0], v[1], v[2]);
+            if (usable)
                 triangles.push_back(triangle);
-            }
         }
         mesh->unLockReadOnlyVertexBase(part);
     }
     return usable;
+}
+
+// Which triangles the library skips for want of area, and the normal it works out for each
+// triangle's own seams. (Only these members: the corners are welded meanwhile.)
+void CSeamMap::shapeTriangles()
+{
+    const btScalar threshold = seams->m_equalVertexThreshold;
+    for (STriangle& triangle : triangles) {
+        const btVector3* v = triangle.corner;
+        triangle.degenerate = ((v[1] - v[0]).cross(v[2] - v[0])).length2() < threshold;
+        triangle.normal = normalOf(v[0], v[1], v[2]);
+    }
 }
 
 int CSeamMap::root(int point)
@@ -218,6 +295,9 @@ bool CSeamMap::weld()
     if (cellSize > btScalar(1.))
         return false;
     const double toCell = 1. / static_cast<double>(cellSize);
+    // The cells' borders half a cell off round numbers: a ground's corners lie on a grid of them,
+    // and each lay on the borders of four cells, all of them looked up.
+    const double kCellShift = 0.5;
     CCellTable cells(3 * triangles.size());
     points.reserve(triangles.size());
     // The places met lately, by their bits: a ground's corners come six times over, mostly from
@@ -237,7 +317,7 @@ bool CSeamMap::weld()
             for (int axis = 0; axis < 3; ++axis) {
                 // In double: in floats a corner a kilometre out is placed in its cell only to
                 // within a tenth of a millimetre, near the threshold itself.
-                const double scaled = static_cast<double>(at[axis]) * toCell;
+                const double scaled = static_cast<double>(at[axis]) * toCell + kCellShift;
                 const double low = std::floor(scaled);
                 cell[axis] = static_cast<int>(low);
                 const double inside = (scaled - low) * cellSize;
@@ -322,9 +402,28 @@ void CSeamMap::compare()
         for (int k = 0; k < 3; ++k)
             corners[t].at[k] = triangles[t].degenerate ? -1 : triangles[t].corners[k];
     }
+    // Each triangle's seams worked out on a few threads, and stored by this one in the triangles'
+    // order, as the library stores them, while the others work on.
+    std::vector<btTriangleInfo> learnt(triangles.size());
+    std::vector<unsigned char> seam(triangles.size(), 0);
+    inSlices(
+        triangles.size(),
+        [&](size_t begin, size_t end) { compareSlice(begin, end, start, around, corners, learnt, seam); },
+        [&](size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t) {
+                if (seam[t])
+                    seams->insert((triangles[t].part << (31 - MAX_NUM_PARTS_IN_BITS)) | triangles[t].index, learnt[t]);
+            }
+        });
+}
+
+// Triangles begin to end against their neighbours: a neighbour shares two welded corners.
+void CSeamMap::compareSlice(size_t begin, size_t end, const std::vector<int>& start, const std::vector<int>& around,
+                            const std::vector<SCorners>& corners, std::vector<btTriangleInfo>& learnt,
+                            std::vector<unsigned char>& seam) const
+{
     std::vector<int> neighbours;
-    std::vector<int> metBy(triangles.size(), -1); // the last triangle that met each as a neighbour
-    for (size_t a = 0; a < triangles.size(); ++a) {
+    for (size_t a = begin; a < end; ++a) {
         const STriangle& triangle = triangles[a];
         if (triangle.degenerate)
             continue;
@@ -335,10 +434,15 @@ void CSeamMap::compare()
                 continue;
             for (int i = start[c[k]]; i < start[c[k] + 1]; ++i) {
                 const int b = around[i];
-                if (b == static_cast<int>(a) || metBy[b] == static_cast<int>(a))
+                if (b == static_cast<int>(a))
                     continue;
-                metBy[b] = static_cast<int>(a);
                 const int* other = corners[b].at;
+                // One met around an earlier corner of a's is in the list already.
+                bool met = false;
+                for (int j = 0; j < k; ++j)
+                    met = met || c[j] == other[0] || c[j] == other[1] || c[j] == other[2];
+                if (met)
+                    continue;
                 int shared = 0;
                 for (int x = 0; x < 3; ++x)
                     shared += (c[x] == other[0]) + (c[x] == other[1]) + (c[x] == other[2]);
@@ -347,16 +451,11 @@ void CSeamMap::compare()
             }
         }
         std::sort(neighbours.begin(), neighbours.end(), [&](int x, int y) { return rank[x] < rank[y]; });
-        // Gathered here and stored once: a look-up in the map for every pair cost more than the
-        // pair itself.
-        btTriangleInfo info;
-        bool seam = false;
+        bool learns = false;
         for (int b : neighbours)
-            seam = compareWith(triangle, triangles[b], info) || seam;
-        if (seam)
-            seams->insert((triangle.part << (31 - MAX_NUM_PARTS_IN_BITS)) | triangle.index, info);
+            learns = compareWith(triangle, triangles[b], learnt[a]) || learns;
+        seam[a] = learns;
     }
-
 }
 
 // The library's rule for one pair: when exactly two corners of b lie on a's (within the map's

@@ -1,9 +1,9 @@
 #pragma once
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <LinearMath/btVector3.h>
 #include <vector>
 
 class btBvhTriangleMeshShape;
-struct btTriangleInfo;
 struct btTriangleInfoMap;
 
 // Learns which edges of a static triangle mesh are seams between two of its triangles, and the
@@ -13,6 +13,8 @@ struct btTriangleInfoMap;
 // corners, about half a second for a mission's ground. Here the corners are welded by position
 // once, the triangles around each corner are listed, and only the triangles that share two corners
 // with a triangle are compared with it, in the order the library's tree would hand them over.
+// The comparing, most of the time, runs on a few threads; the map is filled in the library's order
+// all the same, so that it holds the library's entries in the library's order, bit for bit.
 class CSeamMap {
 public:
     // Fills seams and hands it to the shape, as the library's generator does (nothing when the
@@ -40,9 +42,13 @@ private:
 
     explicit CSeamMap(btTriangleInfoMap* seams) : seams(seams) {}
     bool gather(const btBvhTriangleMeshShape* shape);
+    void shapeTriangles();
     bool weld();
     void rankByTree(btBvhTriangleMeshShape* shape);
     void compare();
+    void compareSlice(size_t begin, size_t end, const std::vector<int>& start, const std::vector<int>& around,
+                      const std::vector<SCorners>& corners, std::vector<btTriangleInfo>& learnt,
+                      std::vector<unsigned char>& seam) const;
     bool compareWith(const STriangle& a, const STriangle& b, btTriangleInfo& learnt) const;
     int root(int point);
 

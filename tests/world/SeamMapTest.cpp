@@ -186,6 +186,14 @@ TEST(SeamMap, BumpyGroundOfTwoPartsLearnsTheLibrarysSeams)
     SBumpyGround scaled;
     scaled.mesh.setScaling(btVector3(2.f, 0.5f, 1.f));
     expectLibrarySeams(&scaled.mesh, "the bumpy ground, scaled");
+
+    // Stretched so that the line between the parts, with its two copies of each corner a little
+    // apart, runs on a border of the cells our generator welds corners in (1/128 m, their borders
+    // half a cell off round numbers): the copies lie in two cells and must still be welded.
+    SBumpyGround onBorder;
+    const float line = SBumpyGround::kColumns / 2 * SBumpyGround::kPitch;
+    onBorder.mesh.setScaling(btVector3((line + 1.f / 256.f) / line, 1.f, 1.f));
+    expectLibrarySeams(&onBorder.mesh, "the bumpy ground, its parts' line on a border of the cells");
 }
 
 TEST(SeamMap, EveryMissionGroundLearnsTheLibrarysSeams)
