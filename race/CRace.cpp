@@ -19,6 +19,7 @@
 #include "race/RaceRules.h"
 #include "world/CEntityManager.h"
 #include "world/CItemEntity.h"
+#include "world/CKnockGuard.h"
 #include "world/COSEntity.h"
 #include "world/CPhysicsBody.h"
 #include "world/CStaticObjectEntity.h"
@@ -362,12 +363,25 @@ void CRace::controlVehicles()
 void CRace::driveBetweenSteps(btDynamicsWorld* world, f32 step)
 {
     CRace* race = static_cast<CRace*>(world->getWorldUserInfo());
+    race->guardAgainstKnocks(step);
     if (race->stepsThisFrame++ == 0)
         return;
     // A car crosses a gate in a few steps: on a slow machine it can be through within one frame.
     race->updateCheckpoints();
     race->dampAirborneCars();
     race->driveComputerCars(step);
+}
+
+// Before every step, the frame's first too.
+void CRace::guardAgainstKnocks(f32 step)
+{
+    btDiscreteDynamicsWorld* dynamics = engine->getDynamicsWorld();
+    for (int i = 0; i < entities->getVehicleCount(); ++i) {
+        if (btRigidBody* body = bodyOf(entities->getVehicle(i))) {
+            CKnockGuard::calmSpin(body);
+            CKnockGuard::holdBack(dynamics, body, step);
+        }
+    }
 }
 
 // A car that lands within a long frame may turn again, and one that takes off stops spinning, as

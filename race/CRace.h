@@ -85,6 +85,7 @@ private:
     static void driveBetweenSteps(btDynamicsWorld* world, irr::f32 step);
     void driveComputerCars(irr::f32 step);
     void dampAirborneCars();
+    void guardAgainstKnocks(irr::f32 step);
     void updateEntities();
     void measureWorld();
     bool cannotGoOn(int index, CVehicleEntity* vehicle);

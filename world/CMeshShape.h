@@ -33,6 +33,7 @@ public:
     // strikes an edge or a corner of it is pushed level, away from it, not lifted onto it. (Only
     // its top, which has no side to push away from, holds up what lies on it.)
     void neverLift(btCollisionObject* body);
+    bool neverLifts() const { return level; }
 
     // The contact callback's part for the ground: it pushes a car that a wall presses into it
     // back up, never on down through its thin surface.

@@ -45,18 +45,6 @@ bool touches(btDiscreteDynamicsWorld* physics, const btCollisionObject* body, co
 // How far a car's feet may rise over the ground after it meets the fence: a bounce, not a launch.
 const float kLifted = 1.5f;
 
-// The goal is that no drive nor ram at the fence ends beyond it, on it or under the ground. A few
-// still do: each mission's count of those as last measured, missions m01 to m08, so that any more
-// fail (lower them as the fence gets better). m02: a car that strikes a post of the start gate at
-// speed is spun and thrown clear over the fence; m05 (boosted) and m03 (flat out from the track):
-// a head-on drive pressed down under the fence's lean ends with its middle in the fence's foot.
-// The sanitized build rounds the physics a little differently, and a drive at the limit there can
-// tip the other way: it may have a few more (SANDVOLT_FENCE_SLACK, 0 in the normal build).
-const int kSlack = SANDVOLT_FENCE_SLACK;
-const int kKnownDrivesOut[] = {0, 1, 0, 0, 1, 0, 0, 0};
-const int kKnownFlatOutOut[] = {0, 0, 1, 0, 0, 0, 0, 0};
-const int kKnownRamsOut[] = {0, 0, 0, 0, 0, 0, 0, 0};
-
 // The navigation path as a closed line in the ground plane.
 struct SPath {
     explicit SPath(CRaceWorld& world)
@@ -499,12 +487,8 @@ TEST_P(Fence, ACarDrivenAtItStaysInsideOnItsWheels)
                 "met it\n",
                 folder.c_str(), tally.drives, rig.topKmh, fastest * 3.6f, tally.beyond, tally.onTop, tally.under,
                 tally.lifted, tally.overturned, tally.thrownBefore, tally.missed);
-    const int known = kKnownDrivesOut[GetParam() - 1] + kSlack;
-    EXPECT_LE(tally.out(), known) << folder << ": " << tally.out() << " of " << tally.drives
-                                  << " drives ended beyond or on the fence or under the ground (the known remainder is "
-                                  << known << ", the goal 0)" << tally.failures.str();
-    if (tally.out() + kSlack < known)
-        std::printf("[ fence ] %s: fewer drives out than the known remainder of %d: lower it\n", folder.c_str(), known);
+    EXPECT_EQ(tally.out(), 0) << folder << ": " << tally.out() << " of " << tally.drives
+                              << " drives ended beyond or on the fence or under the ground" << tally.failures.str();
     // A hard knock at full speed may still tip a car or bounce it; most drives are turned along
     // the fence on their wheels.
     EXPECT_LT(tally.lifted, tally.drives / 8) << folder << ": drives lifted more than a bounce by the fence";
@@ -542,10 +526,8 @@ TEST_P(Fence, ACarDrivenAtItFlatOutFromTheTrackStaysInside)
                 "ground, %d lifted more than a bounce, %d overturned, %d thrown up by the ground before it\n",
                 folder.c_str(), tally.drives, speed * 3.6f, tally.beyond, tally.onTop, tally.under, tally.lifted,
                 tally.overturned, tally.thrownBefore);
-    const int known = kKnownFlatOutOut[GetParam() - 1] + kSlack;
-    EXPECT_LE(tally.out(), known) << folder << ": " << tally.out() << " of " << tally.drives
-                                  << " drives ended beyond or on the fence or under the ground (the known remainder is "
-                                  << known << ", the goal 0)" << tally.failures.str();
+    EXPECT_EQ(tally.out(), 0) << folder << ": " << tally.out() << " of " << tally.drives
+                              << " drives ended beyond or on the fence or under the ground" << tally.failures.str();
     EXPECT_LT(tally.lifted + tally.overturned, tally.drives / 10)
         << folder << ": drives lifted or overturned by the fence";
     EXPECT_LT(tally.thrownBefore, tally.drives / 10) << folder << ": too few drives meet the fence on their wheels";
@@ -607,10 +589,9 @@ TEST_P(Fence, ACarRammedIntoItStaysInside)
                 folder.c_str(), rammed.drives, speed * 3.6f, rammed.hits, rammed.beyond, rammed.onTop, rammed.under,
                 rammed.lifted, ramming.beyond, ramming.onTop, ramming.under, ramming.lifted);
     EXPECT_GT(rammed.hits, rammed.drives * 3 / 4) << folder << ": too few rams hit the car at the fence";
-    const int known = kKnownRamsOut[GetParam() - 1] + kSlack;
-    EXPECT_LE(rammed.out() + ramming.out(), known)
-        << folder << ": cars rammed over or onto the fence or under the ground (the known remainder is " << known
-        << ", the goal 0)" << rammed.failures.str() << ramming.failures.str();
+    EXPECT_EQ(rammed.out() + ramming.out(), 0)
+        << folder << ": cars rammed over or onto the fence or under the ground" << rammed.failures.str()
+        << ramming.failures.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, Fence, ::testing::Range(1, 9));
