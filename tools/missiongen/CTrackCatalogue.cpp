@@ -127,11 +127,10 @@ std::vector<STrackDesign> build()
     d.laps = 2;
     d.items = 6;
     d.shadowType = "Normal";
-    // As for the pine woods: the autopilot needs 178.1 s here, but the same clean drive takes
-    // 181.6 s in a build whose arithmetic rounds a little differently (the sanitized one): over
-    // two laps of hairpins a rounding grows into seconds. The fastest reference sits just over
-    // both, so a clean drive wins in every build; a poor drive (about 210 s) does not.
-    d.rallyTimes = {182500, 205000, 240000};
+    // As for the pine woods: the autopilot needs 153.0 s here, in the sanitized build too; the
+    // fastest reference is 7 s over it, as on the pine woods, so a clean drive wins and a poor
+    // one does not.
+    d.rallyTimes = {160000, 185000, 216000};
     d.cars = {car("Player", ECarStyle::Truck, White, 135.0f, 4400.0f, true)};
     all.push_back(d);
 
