@@ -194,31 +194,26 @@ bool CChaseCamera::eyeAt(f32 raiseBy, f32 swingBy, core::vector3df& eye)
 
 bool CChaseCamera::findTurn(f32& swingBy, core::vector3df& eye)
 {
-    // A degree at a time near the last view first: the camera edges away from what closes in.
     const f32 lastRaise = raise;
+    auto take = [&](const STurn& turn) {
+        if (!eyeAt(turn.raise, turn.swing, eye))
+            return false;
+        raise = turn.raise;
+        swingBy = turn.swing;
+        return true;
+    };
+    // A degree at a time near the last view first: the camera edges away from what closes in.
     for (f32 by = 1.0f; by <= kNearTurn; by += 1.0f) {
         const STurn near[] = {{lastRaise + by, 0.0f}, {lastRaise - by, 0.0f}, {lastRaise, by},
                               {lastRaise, -by}};
-        for (const STurn& turn : near) {
-            if (eyeAt(turn.raise, turn.swing, eye)) {
-                raise = turn.raise;
-                swingBy = turn.swing;
-                return true;
-            }
-        }
+        if (std::any_of(std::begin(near), std::end(near), take))
+            return true;
     }
     std::array<STurn, 2 * kTurnCount> order = turns();
     std::sort(order.begin(), order.end(), [&](const STurn& a, const STurn& b) {
         return turnCost(a, lastRaise, 0.0f) < turnCost(b, lastRaise, 0.0f);
     });
-    for (const STurn& turn : order) {
-        if (eyeAt(turn.raise, turn.swing, eye)) {
-            raise = turn.raise;
-            swingBy = turn.swing;
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(order.begin(), order.end(), take);
 }
 
 // A view swung out to a side takes the leash with it: the leash point stays on the car's side of

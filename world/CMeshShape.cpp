@@ -326,26 +326,13 @@ CMeshShape::~CMeshShape()
 
 namespace {
 
-// Every new contact of a body that asked for it: a contact on a seam of a mesh that learnt its
-// seams is turned to the triangles' surface, whichever side of the pair the mesh is on (the
-// library leaves any other contact as it is), and one on a wall that never lifts is levelled.
-bool onContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* a, int partA, int indexA,
-                    const btCollisionObjectWrapper* b, int partB, int indexB)
-{
-    btAdjustInternalEdgeContacts(point, b, a, partB, indexB);
-    btAdjustInternalEdgeContacts(point, a, b, partA, indexA);
-    CMeshShape::holdUp(point, a, b);
-    CMeshShape::levelContact(point, a, b);
-    return true;
-}
-
-} // namespace
-
-void CMeshShape::holdUp(btManifoldPoint& point, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+// The ground pushes a car that a wall presses into it back up, never on down through its thin
+// surface.
+void holdUp(btManifoldPoint& point, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
 {
     for (const btCollisionObjectWrapper* side : {a, b}) {
         const CMeshShape* mesh = dynamic_cast<const CMeshShape*>(side->getCollisionObject()->getCollisionShape());
-        if (!mesh || !mesh->seams || side->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE)
+        if (!mesh || !mesh->getTriangleInfoMap() || side->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE)
             continue;
         btVector3 up;
         static_cast<const btTriangleShape*>(side->getCollisionShape())->calcNormal(up);
@@ -361,12 +348,12 @@ void CMeshShape::holdUp(btManifoldPoint& point, const btCollisionObjectWrapper* 
     }
 }
 
-void CMeshShape::levelContact(btManifoldPoint& point, const btCollisionObjectWrapper* a,
-                              const btCollisionObjectWrapper* b)
+// A wall that never lifts pushes what meets its sides or edges level, away from it.
+void levelContact(btManifoldPoint& point, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
 {
     const CMeshShape* meshA = dynamic_cast<const CMeshShape*>(a->getCollisionObject()->getCollisionShape());
     const CMeshShape* meshB = dynamic_cast<const CMeshShape*>(b->getCollisionObject()->getCollisionShape());
-    const bool wallA = meshA && meshA->level, wallB = meshB && meshB->level;
+    const bool wallA = meshA && meshA->neverLifts(), wallB = meshB && meshB->neverLifts();
     if (wallA == wallB)
         return;
     // The normal points from B to A: the wall's push on the other body is along it or against it.
@@ -377,6 +364,21 @@ void CMeshShape::levelContact(btManifoldPoint& point, const btCollisionObjectWra
         return;
     point.m_normalWorldOnB = btVector3(push.x() / side, 0, push.z() / side) * toOther;
 }
+
+// Every new contact of a body that asked for it: a contact on a seam of a mesh that learnt its
+// seams is turned to the triangles' surface, whichever side of the pair the mesh is on (the
+// library leaves any other contact as it is), and one on a wall that never lifts is levelled.
+bool onContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* a, int partA, int indexA,
+                    const btCollisionObjectWrapper* b, int partB, int indexB)
+{
+    btAdjustInternalEdgeContacts(point, b, a, partB, indexB);
+    btAdjustInternalEdgeContacts(point, a, b, partA, indexA);
+    holdUp(point, a, b);
+    levelContact(point, a, b);
+    return true;
+}
+
+} // namespace
 
 void CMeshShape::neverLift(btCollisionObject* body)
 {

@@ -2,8 +2,6 @@
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 
 class btCollisionObject;
-struct btCollisionObjectWrapper;
-class btManifoldPoint;
 class btOptimizedBvh;
 class btStridingMeshInterface;
 struct btTriangleInfoMap;
@@ -34,13 +32,6 @@ public:
     // its top, which has no side to push away from, holds up what lies on it.)
     void neverLift(btCollisionObject* body);
     bool neverLifts() const { return level; }
-
-    // The contact callback's part for the ground: it pushes a car that a wall presses into it
-    // back up, never on down through its thin surface.
-    static void holdUp(btManifoldPoint& point, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b);
-    // The contact callback's part for a pair with one such wall.
-    static void levelContact(btManifoldPoint& point, const btCollisionObjectWrapper* a,
-                             const btCollisionObjectWrapper* b);
 
 private:
     btOptimizedBvh* tree;     // ours, when our build made it

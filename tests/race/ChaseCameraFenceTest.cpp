@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -148,9 +147,8 @@ class ChaseCameraOnMissions : public ::testing::TestWithParam<int> {};
 // sends the car into the outside fence, where it scrapes along.
 TEST_P(ChaseCameraOnMissions, ForwardKeyFromTheGridKeepsTheCarInViewFromOutside)
 {
-    const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     CRaceWorld world(SANDVOLT_RUN_DIR);
     ASSERT_TRUE(world.load(folder)) << world.out;
     CVehicleEntity* car = world.player();
@@ -237,9 +235,8 @@ class ChaseCameraAtTheFence : public ::testing::TestWithParam<int> {};
 // from the track's side of the fence.
 TEST_P(ChaseCameraAtTheFence, CarPressedAgainstTheFenceInABendStaysInViewFromOutside)
 {
-    const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     CRaceWorld world(SANDVOLT_RUN_DIR);
     ASSERT_TRUE(world.load(folder)) << world.out;
     const btCollisionObject* fence = staticBody(world, "Fence");

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -86,11 +85,9 @@ struct SPath {
     std::vector<core::vector2df> points;
 };
 
-std::string missionFolder(int mission) { return "missions/m0" + std::to_string(mission) + "/"; }
-
 // A game mission loaded in the race, with its fence, its ground and its navigation path.
 struct SFenceWorld {
-    explicit SFenceWorld(int mission) : folder(missionFolder(mission)) {}
+    explicit SFenceWorld(int mission) : folder(racetest::gameMission(mission)) {}
     bool load()
     {
         if (!world.load(folder))
@@ -119,9 +116,8 @@ class Fence : public ::testing::TestWithParam<int> {};
 // again first.
 TEST_P(Fence, EveryWayOffTheTrackMeetsIt)
 {
-    const std::string folder = missionFolder(GetParam());
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     SFenceWorld f(GetParam());
     ASSERT_TRUE(f.load()) << f.world.out << "\nno Fence or Ground object in " << folder;
     std::ostringstream gaps;
@@ -448,9 +444,8 @@ core::vector2df wayOff(const SPath& path, size_t k, float side, float angle)
 // nearly always it is turned along it on its wheels, its feet never rising more than a bounce.
 TEST_P(Fence, ACarDrivenAtItStaysInsideOnItsWheels)
 {
-    const std::string folder = missionFolder(GetParam());
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     CFenceRig rig(GetParam());
     ASSERT_TRUE(rig.load()) << rig.f.world.out << "\nno Fence or Ground object in " << folder;
     STally tally;
@@ -501,9 +496,8 @@ TEST_P(Fence, ACarDrivenAtItStaysInsideOnItsWheels)
 // the ground, and nearly all are turned along it on their wheels.
 TEST_P(Fence, ACarDrivenAtItFlatOutFromTheTrackStaysInside)
 {
-    const std::string folder = missionFolder(GetParam());
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     CFenceRig rig(GetParam());
     ASSERT_TRUE(rig.load()) << rig.f.world.out << "\nno Fence or Ground object in " << folder;
     rig.setPace(false);
@@ -538,9 +532,8 @@ TEST_P(Fence, ACarDrivenAtItFlatOutFromTheTrackStaysInside)
 // over the fence or ends on it.
 TEST_P(Fence, ACarRammedIntoItStaysInside)
 {
-    const std::string folder = missionFolder(GetParam());
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     CFenceRig rig(GetParam());
     ASSERT_TRUE(rig.load()) << rig.f.world.out << "\nno Fence or Ground object in " << folder;
     if (!rig.other)

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,9 +111,8 @@ class FieldFinish : public ::testing::TestWithParam<int> {};
 
 TEST_P(FieldFinish, EveryComputerCarCompletesEveryLap)
 {
-    const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     int putBacks = 0, repeated = 0;
     for (int fps : {60, 20, 6, 3})
         for (unsigned draw : {1u, 2u, 3u}) {

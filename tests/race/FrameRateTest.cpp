@@ -64,9 +64,8 @@ class FrameRate : public ::testing::TestWithParam<int> {};
 
 TEST_P(FrameRate, ComputerCarsTakeAsLongOnASlowMachineAsAtSixty)
 {
-    const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     float fast = 0.0f;
     if (!fieldTime(folder, 60, fast))
         GTEST_SKIP() << folder << " is a rally";

@@ -7,7 +7,6 @@
 #include <btBulletDynamicsCommon.h>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 #include <cstdio>
@@ -214,9 +213,8 @@ class HeldCar : public ::testing::TestWithParam<SHeldCase> {};
 TEST_P(HeldCar, IsBackOnTheTrackAndRacingWithinAFewSeconds)
 {
     const SHeldCase& c = GetParam();
-    const std::string folder = "missions/m0" + std::to_string(c.mission) + "/";
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(c.mission);
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     CRaceWorld world(SANDVOLT_RUN_DIR);
     ASSERT_TRUE(world.load(folder)) << world.out;
     world.frames(6 * 60 + 30); // the countdown and half a second of the race
@@ -404,7 +402,7 @@ TEST(PutBack, ACarBeyondTheFenceWhereTheGroundRisesOverItGainsNothing)
 TEST(PutBack, NoPlaceBeyondTheFenceReachesAPointOnAnyMission)
 {
     for (int mission = 1; mission <= 8; ++mission) {
-        const std::string folder = "missions/m0" + std::to_string(mission) + "/";
+        const std::string folder = racetest::gameMission(mission);
         SCOPED_TRACE(folder);
         CRaceWorld world(SANDVOLT_RUN_DIR);
         ASSERT_TRUE(world.load(folder)) << world.out;
@@ -561,7 +559,7 @@ class HeldCarAlongTheFence : public ::testing::TestWithParam<int> {};
 
 TEST_P(HeldCarAlongTheFence, PlayerGrindingWithTheForwardKeyIsBackAndRacingWithinSevenSeconds)
 {
-    const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
+    const std::string folder = racetest::gameMission(GetParam());
     CRaceWorld world(SANDVOLT_RUN_DIR);
     ASSERT_TRUE(world.load(folder)) << world.out;
     world.frames(6 * 60 + 30);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <malloc.h>
 #include <string>
 
@@ -38,16 +37,14 @@ size_t heapInUse()
 TEST(RaceAfterRace, EveryMissionTwentyTimesKeepsTheHeapFlat)
 {
     for (int m = 1; m <= kMissions; ++m) {
-        ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/missions/m0" +
-                                            std::to_string(m) + "/mission.xml"))
-            << "mission " << m << " is not in the run folder: build the `content` target";
+        ASSERT_TRUE(racetest::gameMissionBuilt(racetest::gameMission(m)));
     }
     CRaceWorld world(SANDVOLT_RUN_DIR);
     size_t afterFirst = 0;
     size_t peak = 0;
     for (int round = 1; round <= kRounds; ++round) {
         for (int m = 1; m <= kMissions; ++m) {
-            const std::string folder = "missions/m0" + std::to_string(m) + "/";
+            const std::string folder = racetest::gameMission(m);
             ASSERT_TRUE(world.load(folder)) << folder << ": " << world.out;
             int raced = 0;
             bool left = false;

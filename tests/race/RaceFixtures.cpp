@@ -145,6 +145,15 @@ void CRaceWorld::teleport(CVehicleEntity* car, const core::vector3df& position, 
     vehicletest::teleport(car, position, yawDegrees);
 }
 
+std::string gameMission(int number) { return "missions/m0" + std::to_string(number) + "/"; }
+
+::testing::AssertionResult gameMissionBuilt(const std::string& folder)
+{
+    if (std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << folder << " is not in the run folder: build the `content` target";
+}
+
 btRigidBody* staticBody(CRaceWorld& world, const std::string& name)
 {
     for (int i = 0; i < world.entities.getStaticObjectCount(); ++i) {

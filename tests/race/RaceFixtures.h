@@ -2,6 +2,7 @@
 // A whole race on the null driver: a loaded mission's world (the test missions, or the game's
 // missions) with the chase camera, the menu, the items creator and the race, built as the entry
 // function builds them. The clock moves at 60 frames a second of game time, or at `framesPerSecond`.
+#include <gtest/gtest.h>
 #include <irrlicht.h>
 #include <string>
 #include <vector>
@@ -86,6 +87,10 @@ private:
     int frameIndex = 0;
 };
 
+// The folder of game mission `number` within the run folder ("missions/m0N/").
+std::string gameMission(int number);
+// Whether the build has made that game mission in the run folder; what to build when it has not.
+::testing::AssertionResult gameMissionBuilt(const std::string& folder);
 // The rigid body of the mission's static object called `name`; null when it has none.
 btRigidBody* staticBody(CRaceWorld& world, const std::string& name);
 // Whether the ray from `from` to `to` meets `only` (nothing else counts), and where it first does.

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -128,9 +127,8 @@ class RaceabilityOfTheGame : public ::testing::TestWithParam<int> {};
 
 TEST_P(RaceabilityOfTheGame, MissionIsRaceable)
 {
-    const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     CRaceWorld world(SANDVOLT_RUN_DIR);
     expectRaceable(world, folder);
 }

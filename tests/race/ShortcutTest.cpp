@@ -6,7 +6,6 @@
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,9 +52,8 @@ class CutAcrossTheInfield : public ::testing::TestWithParam<int> {};
 
 TEST_P(CutAcrossTheInfield, DoesNotCountALap)
 {
-    const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     CRaceWorld world(SANDVOLT_RUN_DIR);
     ASSERT_TRUE(world.load(folder)) << world.out;
     CVehicleEntity* car = world.player();

@@ -6,7 +6,6 @@
 #include <btBulletDynamicsCommon.h>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "RaceFixtures.h"
@@ -95,9 +94,8 @@ class WorldEdge : public ::testing::TestWithParam<int> {};
 
 TEST_P(WorldEdge, ACarThatLeavesTheWorldComesBackOntoTheTrack)
 {
-    const std::string folder = "missions/m0" + std::to_string(GetParam()) + "/";
-    ASSERT_TRUE(std::filesystem::exists(std::string(SANDVOLT_RUN_DIR) + "/" + folder + "mission.xml"))
-        << folder << " is not in the run folder: build the `content` target";
+    const std::string folder = racetest::gameMission(GetParam());
+    ASSERT_TRUE(racetest::gameMissionBuilt(folder));
     CRaceWorld world(SANDVOLT_RUN_DIR);
     ASSERT_TRUE(world.load(folder)) << world.out;
     world.frames(6 * 60 + 10); // the countdown
@@ -160,7 +158,7 @@ const SSkipCase kSkips[] = {{2, 64, 118}, {8, 110, 206}};
 TEST(WorldEdgeSkip, ACarPutBackGoesToTheLastPointItReachedNeverAhead)
 {
     for (const SSkipCase& c : kSkips) {
-        const std::string folder = "missions/m0" + std::to_string(c.mission) + "/";
+        const std::string folder = racetest::gameMission(c.mission);
         SCOPED_TRACE(folder);
         CRaceWorld world(SANDVOLT_RUN_DIR);
         ASSERT_TRUE(world.load(folder)) << world.out;

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "core/CGameEngine.h"
+#include "PhysicsFixtures.h"
 #include "support/TestSupport.h"
 #include "world/CMeshShape.h"
 
 using namespace irr;
-using testsupport::captureStdout;
 
 namespace {
 
@@ -127,12 +127,8 @@ TEST(MeshShape, TreeOfEveryMissionMeshIsTheLibrarysOwn)
     ASSERT_GE(meshes.size(), 30u);
     int grounds = 0;
     for (const std::string& path : meshes) {
-        scene::IAnimatedMesh* animated = nullptr;
-        captureStdout([&] { animated = engine->getSceneManager()->getMesh(path.c_str()); });
-        ASSERT_NE(animated, nullptr) << path;
-        std::unique_ptr<btTriangleMesh> triangles(
-            engine->createTriangleMesh(animated->getMesh(0), core::vector3df(1, 1, 1)));
-        engine->getSceneManager()->getMeshCache()->removeMesh(animated);
+        std::unique_ptr<btTriangleMesh> triangles = physicstest::meshTriangles(engine.get(), path);
+        ASSERT_NE(triangles, nullptr) << path;
         if (triangles->getNumTriangles() == 0)
             continue;
         grounds += path.find("ground") != std::string::npos;

@@ -6,6 +6,18 @@
 
 namespace physicstest {
 
+std::unique_ptr<btTriangleMesh> meshTriangles(CGameEngine* engine, const std::string& path)
+{
+    irr::scene::IAnimatedMesh* animated = nullptr;
+    testsupport::captureStdout([&] { animated = engine->getSceneManager()->getMesh(path.c_str()); });
+    if (!animated)
+        return nullptr;
+    std::unique_ptr<btTriangleMesh> triangles(
+        engine->createTriangleMesh(animated->getMesh(0), irr::core::vector3df(1, 1, 1)));
+    engine->getSceneManager()->getMeshCache()->removeMesh(animated);
+    return triangles;
+}
+
 PhysicsWorldTest::PhysicsWorldTest()
 {
     ground = addBox(btVector3(100, 0.5f, 100), btVector3(0, -0.5f, 0), 0);

@@ -4,6 +4,7 @@
 // them and added as their entity adds them.
 #include <gtest/gtest.h>
 #include <btBulletDynamicsCommon.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ class CPhysicsBody;
 namespace physicstest {
 
 const float kStep = 1.0f / 60.0f;
+
+// The physics triangles of a mesh file (a path within the working folder), as a static object
+// builds them, its loader's words kept off the output; null when the file does not load. The
+// mesh leaves the engine's cache.
+std::unique_ptr<btTriangleMesh> meshTriangles(CGameEngine* engine, const std::string& path);
 
 class PhysicsWorldTest : public ::testing::Test {
 protected:

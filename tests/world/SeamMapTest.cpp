@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "core/CGameEngine.h"
+#include "PhysicsFixtures.h"
 #include "support/TestSupport.h"
 #include "world/CMeshShape.h"
 
 using namespace irr;
-using testsupport::captureStdout;
 
 namespace {
 
@@ -208,12 +208,8 @@ TEST(SeamMap, EveryMissionGroundLearnsTheLibrarysSeams)
     }
     ASSERT_EQ(grounds.size(), 8u);
     for (const std::string& path : grounds) {
-        scene::IAnimatedMesh* animated = nullptr;
-        captureStdout([&] { animated = engine->getSceneManager()->getMesh(path.c_str()); });
-        ASSERT_NE(animated, nullptr) << path;
-        std::unique_ptr<btTriangleMesh> triangles(
-            engine->createTriangleMesh(animated->getMesh(0), core::vector3df(1, 1, 1)));
-        engine->getSceneManager()->getMeshCache()->removeMesh(animated);
+        std::unique_ptr<btTriangleMesh> triangles = physicstest::meshTriangles(engine.get(), path);
+        ASSERT_NE(triangles, nullptr) << path;
         const SSeamCounts counts = expectLibrarySeams(triangles.get(), path);
         printf("%s: %d triangles, %d with seams, %d convex, %d concave edges, %d turned over\n", path.c_str(),
                triangles->getNumTriangles(), counts.entries, counts.convex, counts.concave, counts.turned);
