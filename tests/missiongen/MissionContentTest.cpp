@@ -33,6 +33,7 @@
 #include "world/CStaticObjectEntity.h"
 #include "world/CVehicleEntity.h"
 #include "world/SEntityDesc.h"
+#include "world/vehicle/btRaycastVehicle.h"
 
 using namespace irr;
 using missiongen::STrackDesign;
@@ -412,6 +413,50 @@ TEST_F(MissionContentTest, CarsStartOnTheGroundJustBehindTheLine)
             EXPECT_EQ(met, (std::vector<int>{0}));
             for (const auto& hit : hits(from, from + toBullet(ahead)))
                 EXPECT_TRUE(checkpointIds.count(hit.second) || isVehicle(hit.second)) << "something solid on the grid";
+        }
+    }
+}
+
+// Every car is carried by its springs: settled on the grid, each wheel stands on the ground with
+// force to spare and the body keeps clear of the ground. A car too heavy for its springs sinks
+// onto its belly and slides on it over the frictionless track (the trucks did, at 1400 kg).
+TEST_F(MissionContentTest, EveryCarRestsOnItsWheelsWithItsBodyClearOfTheGround)
+{
+    btDiscreteDynamicsWorld* world = engine->getDynamicsWorld();
+    for (const STrackDesign& design : missiongen::CTrackCatalogue::designs()) {
+        SCOPED_TRACE(folderOf(design.number));
+        ASSERT_TRUE(load(design)) << out;
+        std::vector<btVector3> settling;
+        for (int step = 0; step < 180; ++step) {
+            world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+            if (step == 120)
+                for (int i = 0; i < entities.getVehicleCount(); ++i)
+                    settling.push_back(entities.getVehicle(i)->getPhysicsBody()->getRigidBody()->getCenterOfMassPosition());
+        }
+
+        for (int i = 0; i < entities.getVehicleCount(); ++i) {
+            CVehicleEntity* car = entities.getVehicle(i);
+            SCOPED_TRACE(car->getName());
+            const btRigidBody* body = car->getPhysicsBody()->getRigidBody();
+            EXPECT_LT(body->getCenterOfMassPosition().distance(settling[size_t(i)]), 0.01f) << "not settled";
+            const sandvolt::btRaycastVehicle* vehicle = car->getPhysicsBody()->getVehicle();
+            ASSERT_NE(vehicle, nullptr);
+            for (int w = 0; w < vehicle->getNumWheels(); ++w) {
+                const sandvolt::btWheelInfo& wheel = vehicle->getWheelInfo(w);
+                EXPECT_EQ(wheel.m_raycastInfo.m_groundObject, ground) << "wheel " << w;
+                EXPECT_LT(wheel.m_wheelsSuspensionForce, 0.9f * wheel.m_maxSuspensionForce) << "wheel " << w;
+                EXPECT_GT(wheel.m_raycastInfo.m_suspensionLength, 0.0f) << "wheel " << w;
+            }
+            int touching = 0;
+            btDispatcher* dispatcher = world->getDispatcher();
+            for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+                const btPersistentManifold* contact = dispatcher->getManifoldByIndexInternal(m);
+                const bool pair = (contact->getBody0() == body && contact->getBody1() == ground) ||
+                                  (contact->getBody1() == body && contact->getBody0() == ground);
+                for (int p = 0; pair && p < contact->getNumContacts(); ++p)
+                    touching += contact->getContactPoint(p).getDistance() < 0.05f;
+            }
+            EXPECT_EQ(touching, 0) << "the body lies on the ground";
         }
     }
 }

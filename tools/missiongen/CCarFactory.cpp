@@ -99,8 +99,11 @@ const SCarSpec& CCarFactory::spec(ECarStyle style)
                                     800.0f,  150.0f,     "data/audio/engines/buggy.ogg"};
     static const SCarSpec kRally = {"rally", "VEHICLE0", {2.0f, 1.0f, 4.4f},
                                     900.0f,  170.0f,     "data/audio/engines/buggy.ogg"};
+    // Each wheel's spring pushes with at most 6000 N, and the world pulls at 20 m/s2: a car of
+    // more than 1200 kg sinks onto its belly and slides on it (the trucks did, at 1400 kg). At
+    // 1000 kg a truck's springs carry it with a sixth to spare for the bumps.
     static const SCarSpec kTruck = {"truck", "VEHICLE1", {2.4f, 1.2f, 4.8f},
-                                    1400.0f, 230.0f,     "data/audio/engines/truck.ogg"};
+                                    1000.0f, 165.0f,     "data/audio/engines/truck.ogg"};
     switch (style) {
     case ECarStyle::Buggy: return kBuggy;
     case ECarStyle::Rally: return kRally;

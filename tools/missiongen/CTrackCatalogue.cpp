@@ -131,7 +131,7 @@ std::vector<STrackDesign> build()
     // fastest reference is 7 s over it, as on the pine woods, so a clean drive wins and a poor
     // one does not.
     d.rallyTimes = {160000, 185000, 216000};
-    d.cars = {car("Player", ECarStyle::Truck, White, 135.0f, 4400.0f, true)};
+    d.cars = {car("Player", ECarStyle::Truck, White, 135.0f, 3140.0f, true)};
     all.push_back(d);
 
     // 5: fast savanna sweepers past the acacias, over rolling hills, a mixed field.
@@ -152,7 +152,7 @@ std::vector<STrackDesign> build()
     d.cars = {car("Player", ECarStyle::Buggy, Blue, 155.0f, 3000.0f, true),
               car("Impala", ECarStyle::Buggy, Red, 109.0f, 2800.0f),
               car("Kudu", ECarStyle::Rally, Green, 113.0f, 2900.0f),
-              car("Rhino", ECarStyle::Truck, Purple, 115.0f, 4200.0f)};
+              car("Rhino", ECarStyle::Truck, Purple, 115.0f, 3000.0f)};
     all.push_back(d);
 
     // 6: snow fields, trucks on their big wheels: a rounded triangle with one long diagonal.
@@ -170,10 +170,10 @@ std::vector<STrackDesign> build()
     d.relief = 1.0f;
     d.laps = 3;
     d.items = 6;
-    d.cars = {car("Player", ECarStyle::Truck, Red, 130.0f, 4200.0f, true),
-              car("Yeti", ECarStyle::Truck, Purple, 100.0f, 4800.0f),
-              car("Glacier", ECarStyle::Truck, Blue, 102.0f, 4800.0f),
-              car("Avalanche", ECarStyle::Truck, Teal, 104.0f, 4900.0f)};
+    d.cars = {car("Player", ECarStyle::Truck, Red, 130.0f, 3000.0f, true),
+              car("Yeti", ECarStyle::Truck, Purple, 100.0f, 3430.0f),
+              car("Glacier", ECarStyle::Truck, Blue, 102.0f, 3430.0f),
+              car("Avalanche", ECarStyle::Truck, Teal, 104.0f, 3500.0f)};
     all.push_back(d);
 
     // 7: autumn hills: steeper climbs and tighter bends, rivals that take the bends better.
@@ -195,7 +195,7 @@ std::vector<STrackDesign> build()
     d.cars = {car("Player", ECarStyle::Rally, Blue, 160.0f, 3200.0f, true),
               car("Maple", ECarStyle::Rally, Teal, 95.0f, 3000.0f),
               car("Oak", ECarStyle::Rally, Yellow, 98.0f, 3000.0f),
-              car("Chestnut", ECarStyle::Truck, Green, 92.0f, 4300.0f)};
+              car("Chestnut", ECarStyle::Truck, Green, 92.0f, 3070.0f)};
     all.push_back(d);
 
     // 8: the final: a narrow mountain pass with hairpins under snowy peaks.

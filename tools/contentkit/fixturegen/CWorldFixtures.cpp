@@ -185,12 +185,12 @@ SObjectRecord car(const std::string& name, bool truck, const char* controller, c
     o.rotation = SVec3{0, yaw, 0};
     o.scale = SVec3{1, 1, 1};
     o.transparent = 0;
-    o.maxEngineForce = truck ? 4000.0f : 3000.0f;
-    o.maxBreakingForce = truck ? 200.0f : 150.0f;
+    o.maxEngineForce = truck ? 2860.0f : 3000.0f;
+    o.maxBreakingForce = truck ? 145.0f : 150.0f;
     o.maxVelocity = truck ? 120.0f : 160.0f;
     o.color = colour;
     o.physic = SPhysicRecord{truck ? "VEHICLE1" : "VEHICLE0", o.mesh.value(), truck ? kTruckSize : kBuggySize,
-                             truck ? 1400.0f : 800.0f};
+                             truck ? 1000.0f : 800.0f}; // a truck's springs carry at most 1200 kg
     o.controller = controller;
     o.engineSound = truck ? kTruckSound : kBuggySound;
     return o;
