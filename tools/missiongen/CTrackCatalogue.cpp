@@ -171,9 +171,9 @@ std::vector<STrackDesign> build()
     d.laps = 3;
     d.items = 6;
     d.cars = {car("Player", ECarStyle::Truck, Red, 130.0f, 3000.0f, true),
-              car("Yeti", ECarStyle::Truck, Purple, 100.0f, 3430.0f),
-              car("Glacier", ECarStyle::Truck, Blue, 102.0f, 3430.0f),
-              car("Avalanche", ECarStyle::Truck, Teal, 104.0f, 3500.0f)};
+              car("Yeti", ECarStyle::Truck, Purple, 98.0f, 3430.0f),
+              car("Glacier", ECarStyle::Truck, Blue, 100.0f, 3430.0f),
+              car("Avalanche", ECarStyle::Truck, Teal, 102.0f, 3500.0f)};
     all.push_back(d);
 
     // 7: autumn hills: steeper climbs and tighter bends, rivals that take the bends better.
