@@ -127,7 +127,7 @@ std::vector<STrackDesign> build()
     d.laps = 2;
     d.items = 6;
     d.shadowType = "Normal";
-    // As for the pine woods: the autopilot needs 153.0 s here, in the sanitized build too; the
+    // As for the pine woods: the autopilot needs 152.7 s here, in the sanitized build too; the
     // fastest reference is 7 s over it, as on the pine woods, so a clean drive wins and a poor
     // one does not.
     d.rallyTimes = {160000, 185000, 216000};
