@@ -44,10 +44,11 @@ for round in $(seq 1 "$ROUNDS"); do
 done
 grep -q "ERROR" <<< "$(e2e_stdout)" && e2e_fail "the game reported an error: $(e2e_stdout | grep ERROR | head -3)"
 
-# Mesa's and the allocator's pools move a little from round to round; a mission's textures or
-# meshes kept once more per race would be tens of megabytes.
+# Mesa's and the allocator's pools move from round to round: on one machine the same rounds ended
+# anywhere between 491 and 533 MB, up or down, in whichever round. A mission's textures or meshes
+# kept once more per race would be tens of megabytes a race, eight races a round.
 if [ -n "$first" ] && [ -n "$last" ]; then
-    margin=$((first / 20))
+    margin=$((first / 10))
     [ "$last" -le $((first + margin)) ] ||
         e2e_fail "resident memory grew from $((first / 1024)) MB after the first round to $((last / 1024)) MB after round $ROUNDS"
 fi
